@@ -1,0 +1,37 @@
+#pragma once
+
+#include "crypto/base/FileStream.h"
+
+namespace vexlo {
+
+/// The one way to write a file. The bytes go to a private file beside the target, which takes the
+/// target's place in a single step on `Commit`. Until then, and after any failure or crash, the
+/// target is as it was; without a `Commit` nothing is left behind.
+///
+/// A new file is private to its owner. Failures raise `EFileError`.
+class FileReplacement : public TFileStream {
+public:
+    /// What becomes of the permissions of a file that is replaced.
+    enum class Permissions { keep, owner_only };
+
+    /// Refuses a target that exists and is not a regular file. A symbolic link is not one.
+    explicit FileReplacement(const std::filesystem::path& target,
+                             Permissions permissions = Permissions::keep);
+    ~FileReplacement() override;
+
+    /// Brings the bytes to the disk. Files that belong together are all flushed before the first
+    /// is committed, so that a full disk cannot part them.
+    void Flush();
+
+    /// Flushes, and puts the file in place.
+    void Commit();
+
+private:
+    void InheritPermissions();
+
+    Permissions permissions_;
+    std::filesystem::path
+        temporary_;  ///< Empty while the file has no name, and once it is in place.
+};
+
+}  // namespace vexlo
