@@ -54,6 +54,7 @@ inline constexpr crypto_status oaep_message_too_long = -327;
 
 // SHA-3.
 inline constexpr crypto_status sha3_null_pointer = -1001;
+inline constexpr crypto_status sha3_out_of_memory = -1002;
 inline constexpr crypto_status sha3_file_unreadable = -1003;
 inline constexpr crypto_status sha3_bad_size = -1004;
 inline constexpr crypto_status sha3_bad_version = -1005;
