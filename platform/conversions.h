@@ -1,10 +1,9 @@
 #pragma once
 
-#include <filesystem>
-
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <filesystem>
 
 #include "crypto/base/Exception.h"
 #include "crypto/base/types.h"
