@@ -1,0 +1,30 @@
+#include "platform/tethering/Pairing.h"
+
+#include "platform/conversions.h"
+
+namespace vexlo::tethering {
+
+Pairing::Pairing(Peer peer, std::chrono::milliseconds timeout, std::function<void(bool)> changed)
+    : Channel(peer.password, timeout), peer_(std::move(peer)), changed_(std::move(changed)) {
+    if (!tls_available()) fail("Sharing needs Qt's OpenSSL backend, which could not be loaded.");
+    Dial(peer_.manager);
+    Send(wire::Pair{peer_.manager.ManagerIdentifier});
+}
+
+void Pairing::OnMessage(const wire::Message& message) {
+    const auto* profiles = std::get_if<wire::Profiles>(&message);
+    if (!profiles || answered_) return Close();
+    for (const wire::Profile& profile : *profiles) {
+        profiles_.append({peer_.manager.ManagerIdentifier, profile.identifier, profile.text});
+    }
+    answered_ = true;
+    StandBy();
+    changed_(false);
+}
+
+void Pairing::OnClosed() {
+    profiles_.clear();
+    changed_(answered_);
+}
+
+}  // namespace vexlo::tethering

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+#include <chrono>
+
+namespace vexlo {
+
+enum class TAllowedAdapters {
+    Network,   ///< Every usable IPv4 adapter, loopback included.
+    Loopback,  ///< Nothing is sent to another host, and nothing is taken from one.
+};
+
+/// What a manager and its profiles are built with. The defaults are the program's.
+struct TetheringSettings {
+    TAllowedAdapters allowed_adapters = TAllowedAdapters::Network;
+
+    /// A search goes to all of these UDP ports; a manager listens on the first that it can have.
+    QList<quint16> discovery_ports{23517, 24517, 25517};
+    /// How long a search collects answers.
+    std::chrono::milliseconds discovery_time{1000};
+    /// How long a connection may make no progress. Generous, because a peer answers nothing while
+    /// it encrypts.
+    std::chrono::milliseconds timeout{30'000};
+
+    /// Where large messages wait, in files with no name. Not /tmp, which is often held in memory.
+    QString spool_folder = QStringLiteral("/var/tmp");
+    /// How many messages may be arriving at one profile or waiting there. More are refused.
+    int max_waiting_messages = 100;
+
+    /// The address that sockets bind to.
+    [[nodiscard]] QHostAddress LocalAddress() const {
+        return allowed_adapters == TAllowedAdapters::Loopback ? QHostAddress::LocalHost
+                                                              : QHostAddress::AnyIPv4;
+    }
+};
+
+}  // namespace vexlo

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QIODevice>
+#include <QString>
+#include <memory>
+
+/// What the tethering layer knows of peers. Every text in here is the peer's own word.
+namespace vexlo {
+
+/// A manager that answered a search.
+struct TTetheringManagerInfo {
+    QString ManagerIdentifier;
+    QString ManagerText;
+    QHostAddress Address;
+    quint16 Port = 0;
+    bool NeedsPassword = false;
+
+    bool operator==(const TTetheringManagerInfo&) const = default;
+};
+
+/// A profile of a paired manager.
+struct TTetheringProfileInfo {
+    QString ManagerIdentifier;
+    QString ProfileIdentifier;
+    QString ProfileText;
+
+    bool operator==(const TTetheringProfileInfo&) const = default;
+};
+
+/// A message that has arrived whole.
+struct TRemoteResource {
+    /// The sender's description.
+    QString Hint;
+    /// The sender's stream: open, seekable and at its start. Its storage goes with the last copy.
+    std::shared_ptr<QIODevice> Value;
+};
+
+}  // namespace vexlo

@@ -1,0 +1,56 @@
+#include "tests/platform/tethering/Node.h"
+
+#include <QBuffer>
+#include <QTest>
+
+namespace vexlo::test {
+
+bool eventually(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 20'000);
+}
+
+Node::Node(const TetheringSettings& settings, const QString& name) : manager(settings) {
+    manager.OnEndManagersDiscovery = [this](const auto& found) { searches.append(found); };
+    manager.OnEndProfilesDiscovery = [this](const auto& found) { profile_lists.append(found); };
+    manager.OnRemoteManagerShutdown = [this](const QString& gone) { shutdowns.append(gone); };
+    profile.OnResourceReceived = [this](auto&, const auto& resource) { received.append(resource); };
+    manager.SetText(name);
+    profile.SetText(name);
+    manager.SetEnabled(true);
+    profile.SetEnabled(true);
+}
+
+QList<TTetheringManagerInfo> Node::Discover() {
+    searches.clear();
+    manager.DiscoverManagers();
+    EXPECT_TRUE(eventually([&] { return !searches.isEmpty(); }));
+    return searches.value(0);
+}
+
+void Node::Pair(const TTetheringManagerInfo& remote) {
+    profile_lists.clear();
+    manager.PairManager(remote);
+    EXPECT_TRUE(eventually([&] { return !profile_lists.isEmpty(); }));
+}
+
+void Node::Join(const Node& other) {
+    for (const TTetheringManagerInfo& remote : Discover()) {
+        if (remote.ManagerIdentifier == other.manager.Identifier()) Pair(remote);
+    }
+    target = {other.manager.Identifier(), other.profile.Identifier(), other.profile.Text()};
+    EXPECT_TRUE(profile.Connect(target));
+}
+
+bool Node::Send(const QString& description, QByteArray bytes) {
+    QBuffer stream(&bytes);
+    stream.open(QBuffer::ReadOnly);
+    return profile.SendStream(target, description, stream);
+}
+
+QStringList Node::Hints() const {
+    QStringList hints;
+    for (const TRemoteResource& resource : received) hints += resource.Hint;
+    return hints;
+}
+
+}  // namespace vexlo::test
