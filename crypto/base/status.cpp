@@ -23,6 +23,11 @@ const char* describe(crypto_status code) {
                    "impossible to compute the inverse of Mod(a, mod)";
         case barrett_operand_too_long: return "in Barrett reduction, the element x is too long!";
         case random_failed: return "the generation of random int fails!";
+        case result_too_long: return "the result is too long for its record!";
+        case modulus_too_long: return "a modulus is too long!";
+        case negative_difference: return "can't subtract b from a because |a| < |b|!";
+        case even_modulus: return "in Montgomery exponentiation, the modulus is even!";
+        case wrong_barrett_constant: return "in Barrett reduction, mu does not fit the modulus!";
 
         case invalid_hexa: return "the text is not valid hexa!";
         case invalid_base32: return "the text is not valid base32!";

@@ -22,6 +22,11 @@ inline constexpr crypto_status zero_modulus = -8;
 inline constexpr crypto_status not_invertible = -10;
 inline constexpr crypto_status barrett_operand_too_long = -11;
 inline constexpr crypto_status random_failed = -12;
+inline constexpr crypto_status result_too_long = -13;
+inline constexpr crypto_status modulus_too_long = -14;
+inline constexpr crypto_status negative_difference = -15;
+inline constexpr crypto_status even_modulus = -16;
+inline constexpr crypto_status wrong_barrett_constant = -17;
 
 // Texts and their encodings.
 inline constexpr crypto_status invalid_hexa = -20;
