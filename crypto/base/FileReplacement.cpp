@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -105,8 +106,13 @@ void FileReplacement::Flush() {
     temporary_ = std::move(name);
 }
 
-void FileReplacement::Commit() {
+void FileReplacement::Close() {
     Flush();
+    ::close(std::exchange(descriptor_, -1));
+}
+
+void FileReplacement::Commit() {
+    if (descriptor_ >= 0) Flush();
     if (::rename(temporary_.c_str(), path_.c_str()) != 0) throw EFileError("replace", path_, errno);
     temporary_.clear();
 

@@ -23,6 +23,10 @@ public:
     /// is committed, so that a full disk cannot part them.
     void Flush();
 
+    /// Flushes, and gives up the descriptor, so that any number of files can wait for their
+    /// `Commit`, which is all that may follow.
+    void Close();
+
     /// Flushes, and puts the file in place.
     void Commit();
 
