@@ -18,21 +18,21 @@ void TStreamComponent::SetProgress(int progress) {
 }
 
 void TStreamComponent::Pump(TStream& source, std::size_t chunk_size,
-                            const std::function<void(ByteSpan)>& consume) {
+                            const std::function<void(ByteSpan)>& consume, int from, int to) {
     // The size only scales the progress: a file may grow, and some report no size at all.
     const std::uint64_t size = source.Size();
     SecretBytes buffer(chunk_size);
 
-    SetProgress(0);
+    SetProgress(from);
     for (;;) {
         const std::size_t count = source.Fill(buffer);
         consume({buffer.data(), count});
         if (count < chunk_size) break;
         if (const std::uint64_t done = source.Position(); done < size) {
-            SetProgress(static_cast<int>(done * 100 / size));
+            SetProgress(from + static_cast<int>(done * (to - from) / size));
         }
     }
-    SetProgress(100);
+    SetProgress(to);
 }
 
 }  // namespace vexlo

@@ -35,9 +35,9 @@ public:
 protected:
     /// Hands `consume` the rest of `source` in chunks, which it may overwrite. Every chunk has
     /// `chunk_size` bytes except the last, which is always shorter and may be empty.
-    /// `Progress` runs from 0 to 100.
+    /// `Progress` runs from `from` to `to`: all the way, unless this is one pass of several.
     void Pump(TStream& source, std::size_t chunk_size,
-              const std::function<void(ByteSpan chunk)>& consume);
+              const std::function<void(ByteSpan chunk)>& consume, int from = 0, int to = 100);
 
 private:
     int FProgress = 0;

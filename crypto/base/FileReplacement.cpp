@@ -123,4 +123,26 @@ void FileReplacement::Commit() {
     ::close(folder);
 }
 
+void FileReplacement::CommitWith(FileReplacement& companion) {
+    Flush();
+    companion.Flush();
+
+    const char* target = companion.path_.c_str();
+    const fs::path backup = unused_name_beside(companion.path_);
+    const bool is_new = !inspect_target(companion.path_);
+    std::ignore = ::link(target, backup.c_str());
+    try {
+        companion.Commit();
+        Commit();
+    } catch (...) {
+        if (companion.temporary_.empty()) {
+            std::ignore = is_new ? ::unlink(target) : ::rename(backup.c_str(), target);
+        } else {
+            ::unlink(backup.c_str());
+        }
+        throw;
+    }
+    ::unlink(backup.c_str());
+}
+
 }  // namespace vexlo

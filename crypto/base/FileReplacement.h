@@ -30,6 +30,10 @@ public:
     /// Flushes, and puts the file in place.
     void Commit();
 
+    /// Commits two files that are useless apart. Both are flushed first, and when this one cannot
+    /// be put in place, what `companion` replaced is put back (on file systems with hard links).
+    void CommitWith(FileReplacement& companion);
+
 private:
     void InheritPermissions();
 
