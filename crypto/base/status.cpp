@@ -44,6 +44,16 @@ const char* describe(crypto_status code) {
             return "sha-1 is supported only for signature verification and decryption";
 
         case gcm_tag_mismatch: return "in AES-GCM, the tag is not the right one!";
+        case gcm_message_too_long: return "in AES-GCM, the data is longer than 64 GB!";
+        case aes_missing_iv:
+        case speck_missing_iv: return "the encrypted data is shorter than its IV!";
+        case aes_partial_block:
+        case speck_partial_block: return "the data is not a whole number of blocks!";
+        case aes_bad_padding:
+        case speck_bad_padding:
+            return "the padding is wrong: wrong key or settings, or damaged data!";
+        case salsa_bad_length:
+            return "in Salsa20, the data is shorter than its nonce or longer than 256 GB!";
 
         case rsa_bad_key_size:
             return "the length of the RSA modulus must be 2048, 3072 or 4096 ! \n";

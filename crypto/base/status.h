@@ -46,6 +46,10 @@ inline constexpr crypto_status sha1_refused = -107;
 
 // AES and AES-GCM.
 inline constexpr crypto_status gcm_tag_mismatch = -200;
+inline constexpr crypto_status aes_missing_iv = -204;
+inline constexpr crypto_status aes_partial_block = -205;
+inline constexpr crypto_status aes_bad_padding = -206;
+inline constexpr crypto_status gcm_message_too_long = -207;
 
 // RSA.
 inline constexpr crypto_status rsa_bad_key_size = -300;
@@ -56,6 +60,14 @@ inline constexpr crypto_status pss_encoding_failed = -315;
 inline constexpr crypto_status rsa_signature_mismatch = -316;
 inline constexpr crypto_status pkcs1_message_too_long = -326;
 inline constexpr crypto_status oaep_message_too_long = -327;
+
+// Salsa20.
+inline constexpr crypto_status salsa_bad_length = -500;
+
+// SPECK.
+inline constexpr crypto_status speck_missing_iv = -604;
+inline constexpr crypto_status speck_partial_block = -605;
+inline constexpr crypto_status speck_bad_padding = -606;
 
 // SHA-3.
 inline constexpr crypto_status sha3_null_pointer = -1001;

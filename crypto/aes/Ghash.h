@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+
+#include "crypto/aes/ghash_kernels.h"
+#include "crypto/base/wipe.h"
+
+namespace vexlo {
+
+/// The hash of GCM (SP 800-38D, 6.4), on the best kernel that the processor has. Constant-time
+/// wherever the processor's integer multiplication is.
+class Ghash {
+public:
+    using Block = std::array<std::uint8_t, ghash::block_size>;
+
+    explicit Ghash(const Block& key);
+
+    /// Takes in `data`, filled up with zeros to whole blocks.
+    void Update(ByteView data);
+
+    [[nodiscard]] Wiped<Block> Value() const;
+
+private:
+    Wiped<ghash::Powers> powers_;
+    Wiped<ghash::Element> sum_;
+};
+
+}  // namespace vexlo

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <array>
+
+#include "crypto/base/types.h"
+
+namespace vexlo::salsa {
+
+inline constexpr std::size_t block_size = 64;
+
+using State = std::array<std::uint32_t, 16>;
+
+/// The one word of the state that differs from block to block.
+inline constexpr std::size_t counter_word = 9;
+
+/// Adds to `data` the core's output for `state`, then for the next value of its counter, and so on.
+void crypt_portable(const State& state, ByteSpan data);
+
+}  // namespace vexlo::salsa
