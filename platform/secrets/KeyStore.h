@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <map>
+#include <optional>
+
+#include "crypto/base/wipe.h"
+#include "platform/secrets/Keychain.h"
+
+namespace vexlo {
+
+/// Says which key, and where it is kept.
+struct KeyName {
+    /// The values are written into sealed data.
+    enum class Place : char { keychain = 'K', file = 'F' };
+    static constexpr qsizetype id_size = 8;
+
+    Place place;
+    QByteArray id;
+};
+
+/// Keeps the user's sealing key. Every key is stored under a random name of its own, and nothing
+/// is ever stored under a name twice. So no key can be replaced: not by a second instance, and not
+/// when a locked keychain seems empty. Failures raise `Exception`.
+class KeyStore {
+public:
+    KeyStore(QString config_folder, Keychain keychain)
+        : folder_(std::move(config_folder)), keychain_(keychain) {}
+
+    /// The key to seal with, made if there is none: in the keychain, or else in a file.
+    [[nodiscard]] KeyName Current();
+
+    /// The 32 bytes of a key. Asks only once for a key that it gets, and again for one that it
+    /// did not.
+    [[nodiscard]] const SecretBytes& Fetch(const KeyName& name);
+
+private:
+    [[nodiscard]] std::optional<KeyName> CurrentInKeychain();
+    [[nodiscard]] KeyName CurrentInFile();
+    [[nodiscard]] Keychain::Outcome LoadFromKeychain(const KeyName& name);
+    void LoadFromFile(const KeyName& name);
+
+    [[nodiscard]] std::optional<KeyName> Newest(KeyName::Place place) const;
+    [[nodiscard]] QString PathOf(const KeyName& name) const;
+    void WriteFile(const KeyName& name, ByteView content) const;
+
+    QString folder_;
+    Keychain keychain_;
+    std::optional<KeyName> current_;
+    std::map<QByteArray, SecretBytes> keys_;  ///< By id.
+};
+
+}  // namespace vexlo

@@ -1,0 +1,178 @@
+#include <QLocalServer>
+#include <QTest>
+#include <array>
+
+#include <gmock/gmock.h>
+
+#include "platform/conversions.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/data.h"
+#include "tests/support/programs.h"
+#include "tests/support/qt_printers.h"
+
+namespace vexlo::test {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Each;
+using testing::ElementsAre;
+using testing::EndsWith;
+using testing::HasSubstr;
+
+/// A real keychain on a bus of its own. The bus starts no services, so nobody is ever prompted.
+class RealKeychain : public testing::Test {
+protected:
+    ~RealKeychain() override {
+        Stop(keyring_);
+        Stop(bus_);
+    }
+
+    void StartBus() {
+        write_file(home / "bus.conf", bytes_of(R"(
+            <busconfig><type>session</type><listen>unix:path=)" +
+                                               (home / "bus").string() + R"(</listen>
+            <policy context="default">
+                <allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/>
+            </policy></busconfig>)"));
+        Start(bus_, "dbus-daemon", {"--config-file=bus.conf", "--nofork", "--print-address"});
+        ASSERT_TRUE(bus_.waitForReadyRead());
+    }
+
+    /// Starts the keychain afresh. Without its password it comes up locked.
+    void StartKeychain(const QByteArray& password = "password") {
+        if (bus_.state() == QProcess::NotRunning) StartBus();
+        StopKeychain();
+        QStringList arguments = {"--foreground", "--components=secrets"};
+        if (!password.isEmpty()) arguments << "--unlock";
+        Start(keyring_, "gnome-keyring-daemon", arguments);
+        keyring_.write(password);
+        keyring_.closeWriteChannel();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return KeychainIsOnBus(); }, 60'000));
+    }
+
+    void StopKeychain() {
+        Stop(keyring_);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !KeychainIsOnBus(); }, 60'000));
+    }
+
+    void StartInstance(QProcess& instance, const QString& verb, const QString& argument) const {
+        Start(instance, VAULT_INSTANCE,
+              {from_path(config.path()), QString::number(patience_ms), verb, argument});
+    }
+
+    std::string Run(const QString& verb, const std::string& argument) const {
+        QProcess instance;
+        StartInstance(instance, verb, argument.c_str());
+        return output_of(instance).toStdString();
+    }
+
+    TemporaryFolder home;
+    TemporaryFolder config;
+    int patience_ms = 60'000;
+
+private:
+    void Start(QProcess& process, const QString& program, const QStringList& arguments) const {
+        const QString folder = from_path(home.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", folder);
+        environment.insert("XDG_RUNTIME_DIR", folder);
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder + "/bus");
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(folder);
+        process.start(program, arguments);
+    }
+
+    static void Stop(QProcess& process) {
+        process.kill();
+        process.waitForFinished();
+    }
+
+    bool KeychainIsOnBus() const {
+        QProcess question;
+        Start(question, "dbus-send",
+              {"--print-reply", "--dest=org.freedesktop.DBus", "/",
+               "org.freedesktop.DBus.ListNames"});
+        return output_of(question).contains("org.freedesktop.secrets");
+    }
+
+    QProcess bus_;
+    QProcess keyring_;
+};
+
+TEST_F(RealKeychain, HoldsTheOneKeyAndNoFileDoes) {
+    StartKeychain();
+    const std::string first = Run("seal", "first");
+    StartKeychain();
+    const std::string second = Run("seal", "second");
+    ASSERT_THAT(config.Names(), ElementsAre(EndsWith(".keychain")));
+    EXPECT_EQ(fs::file_size(config / config.Names()[0]), 0);
+
+    // Sealed data names its key, so losing the configuration folder loses nothing.
+    fs::remove_all(config.path());
+    EXPECT_EQ(Run("unseal", first), "first");
+    EXPECT_EQ(Run("unseal", second), "second");
+
+    // Nor does a configuration folder that cannot be written stop anything.
+    write_file(config.path(), {});
+    EXPECT_EQ(Run("unseal", Run("seal", "third")), "third");
+}
+
+TEST_F(RealKeychain, LockedOrGoneItFailsClearlyAndLosesNothing) {
+    StartKeychain();
+    const std::string before = Run("seal", "before");
+
+    StartKeychain("");
+    EXPECT_THAT(Run("unseal", before), HasSubstr("Unlock the keychain"));
+    const std::string locked = Run("seal", "while locked");
+    StopKeychain();
+    EXPECT_THAT(Run("unseal", before), HasSubstr("Unlock the keychain"));
+    const std::string gone = Run("seal", "while gone");
+
+    StartKeychain();
+    EXPECT_EQ(Run("unseal", before), "before");
+    EXPECT_EQ(Run("unseal", locked), "while locked");
+    EXPECT_EQ(Run("unseal", gone), "while gone");
+    const auto key_named_by = [](const std::string& sealed) { return sealed.substr(0, 20); };
+    EXPECT_EQ(key_named_by(locked), key_named_by(gone));
+    EXPECT_EQ(key_named_by(Run("seal", "after")), key_named_by(before));
+}
+
+TEST_F(RealKeychain, AnEmptiedKeychainGetsANewKeyUnderANewName) {
+    StartKeychain();
+    const std::string before = Run("seal", "before");
+    StopKeychain();
+    fs::rename(home / ".local", home / "backup");
+
+    StartKeychain();
+    EXPECT_EQ(Run("unseal", Run("seal", "after")), "after");
+    EXPECT_THAT(Run("unseal", before), HasSubstr("no longer holds that key"));
+    EXPECT_THAT(config.Names(), Each(EndsWith(".keychain")));
+
+    StopKeychain();
+    fs::remove_all(home / ".local");
+    fs::rename(home / "backup", home / ".local");
+    StartKeychain();
+    EXPECT_EQ(Run("unseal", before), "before");
+}
+
+TEST_F(RealKeychain, InstancesThatStartTogetherLoseNothing) {
+    for (const bool with_keychain : {false, true}) {
+        if (with_keychain) StartKeychain();
+        std::array<QProcess, 4> instances;
+        for (QProcess& instance : instances) StartInstance(instance, "seal", "mine");
+        std::vector<std::string> sealed;
+        for (QProcess& instance : instances) sealed.push_back(output_of(instance).toStdString());
+        for (const std::string& each : sealed) EXPECT_EQ(Run("unseal", each), "mine");
+    }
+}
+
+TEST_F(RealKeychain, IsNotAwaitedForEver) {
+    QLocalServer silent_bus;
+    ASSERT_TRUE(silent_bus.listen(from_path(home / "bus")));
+    patience_ms = 100;
+    EXPECT_EQ(Run("unseal", Run("seal", "text")), "text");
+    EXPECT_THAT(config.Names(), ElementsAre(EndsWith(".key")));
+}
+
+}  // namespace
+}  // namespace vexlo::test
