@@ -109,6 +109,13 @@ Text encode(ByteView bytes, TConvertType type) {
     return type == TConvertType::raw ? ansi_to_text(bytes) : alphabet_of(type).Encode(bytes);
 }
 
+SecretText encode_secret(ByteView bytes, TConvertType type) {
+    Text text = encode(bytes, type);
+    SecretText secret(text);
+    wipe(text.data(), text.size() * sizeof(char16_t));
+    return secret;
+}
+
 SecretBytes decode(TextView text, TConvertType type) {
     return type == TConvertType::raw ? text_to_bytes(text, TUnicode::noUni)
                                      : alphabet_of(type).Decode(text);

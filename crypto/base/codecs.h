@@ -10,6 +10,8 @@ namespace vexlo {
 
 /// Hexa is in upper case; base32, base64 and base64url are padded with "=".
 [[nodiscard]] Text encode(ByteView bytes, TConvertType type);
+/// The same text for a key, with no copy of it left behind.
+[[nodiscard]] SecretText encode_secret(ByteView bytes, TConvertType type);
 
 /// Accepts what `encode` writes, with white space anywhere and hexa in either case. Anything else
 /// raises `EZeduduVere`: a foreign character, a cut-off group, wrong padding, spare bits that are

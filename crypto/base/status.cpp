@@ -57,6 +57,7 @@ const char* describe(crypto_status code) {
 
         case rsa_bad_key_size:
             return "the length of the RSA modulus must be 2048, 3072 or 4096 ! \n";
+        case rsa_bad_length: return "in RSA, a length is out of range!";
         case oaep_label_too_long: return "in RSA OAEP, the label is too long!";
         case rsa_decryption_failed: return "in RSA OAEP, the decryption fails!";
         case pss_encoding_failed: return "in RSA PSS, the encoding fails!";

@@ -54,6 +54,8 @@ inline constexpr crypto_status gcm_message_too_long = -207;
 // RSA.
 inline constexpr crypto_status rsa_bad_key_size = -300;
 inline constexpr crypto_status rsa_null_pointer = -301;
+inline constexpr crypto_status rsa_allocation_failed = -302;
+inline constexpr crypto_status rsa_bad_length = -304;
 inline constexpr crypto_status oaep_label_too_long = -313;
 inline constexpr crypto_status rsa_decryption_failed = -314;
 inline constexpr crypto_status pss_encoding_failed = -315;
