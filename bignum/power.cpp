@@ -56,9 +56,12 @@ Limb secret_bit(const bn_number& x, Limb i) {
     return digit >> i % bn_digit_bits & 1;
 }
 
+/// The number of set bits. `std::popcount` may look them up in a table.
 std::uint32_t weight(const bn_number& x) {
     std::uint32_t set_bits = 0;
-    for (std::uint32_t i = 0; i < bn_bit_capacity(x); ++i) set_bits += bn_test_bit(x, i);
+    for (std::uint32_t i = 0; i < bn_bit_capacity(x); ++i) {
+        set_bits += x.digits[i / bn_digit_bits] >> i % bn_digit_bits & 1;
+    }
     return set_bits;
 }
 

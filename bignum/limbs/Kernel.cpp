@@ -6,12 +6,16 @@
 namespace vexlo::limbs {
 namespace {
 
-Limb portable_row(Limb* sum, const Limb* a, std::size_t n, Limb b) {
+[[gnu::always_inline]] inline Limb portable_row(Limb* sum, const Limb* a, std::size_t n, Limb b) {
     Limb carry = 0;
+#pragma GCC unroll 8
     for (std::size_t i = 0; i < n; ++i) {
-        const Wide column = Wide{a[i]} * b + sum[i] + carry;
-        sum[i] = low(column);
-        carry = high(column);
+        const Wide product = Wide{a[i]} * b + sum[i];
+        Limb column = low(product);
+        Limb next = high(product);
+        accumulate(column, carry, next);
+        sum[i] = column;
+        carry = next;
     }
     return carry;
 }

@@ -31,13 +31,23 @@ inline constexpr std::size_t limb_bits = 64;
     return value < 0 ? 0 - static_cast<Limb>(value) : static_cast<Limb>(value);
 }
 
+/// Adds `term` to `sum` and its carry to `carries`. Compilers make an add-with-carry of this, and
+/// worse code of the same sum in a `Wide`.
+inline void accumulate(Limb& sum, Limb term, Limb& carries) {
+    sum += term;
+    carries += sum < term;
+}
+
 /// Gives the carry. `sum` may be either operand.
 inline Limb add(const Limb* a, const Limb* b, std::size_t n, Limb* sum) {
     Limb carry = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Wide column = Wide{a[i]} + b[i] + carry;
-        sum[i] = low(column);
-        carry = high(column);
+        Limb column = a[i];
+        Limb next = 0;
+        accumulate(column, b[i], next);
+        accumulate(column, carry, next);
+        sum[i] = column;
+        carry = next;
     }
     return carry;
 }
@@ -46,9 +56,10 @@ inline Limb add(const Limb* a, const Limb* b, std::size_t n, Limb* sum) {
 inline Limb subtract(const Limb* a, const Limb* b, std::size_t n, Limb* difference) {
     Limb borrow = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Wide column = Wide{a[i]} - b[i] - borrow;
-        difference[i] = low(column);
-        borrow = high(column) & 1;
+        const Limb column = a[i] - b[i];
+        const Limb next = (a[i] < b[i]) + (column < borrow);
+        difference[i] = column - borrow;
+        borrow = next;
     }
     return borrow;
 }

@@ -27,13 +27,18 @@ void square(const Limb* a, std::size_t n, Limb* product) {
         product[n + i] = add_row(product + 2 * i + 1, a + i + 1, n - i - 1, a[i]);
     }
     Limb carry = 0;
+    const auto double_and_add = [&carry](Limb& target, Limb term) {
+        Limb column = target << 1;
+        Limb next = target >> (limb_bits - 1);
+        accumulate(column, term, next);
+        accumulate(column, carry, next);
+        target = column;
+        carry = next;
+    };
     for (std::size_t i = 0; i < n; ++i) {
         const Wide diagonal = Wide{a[i]} * a[i];
-        const Wide lower = Wide{product[2 * i]} * 2 + low(diagonal) + carry;
-        const Wide upper = Wide{product[2 * i + 1]} * 2 + high(diagonal) + high(lower);
-        product[2 * i] = low(lower);
-        product[2 * i + 1] = low(upper);
-        carry = high(upper);
+        double_and_add(product[2 * i], low(diagonal));
+        double_and_add(product[2 * i + 1], high(diagonal));
     }
 }
 
