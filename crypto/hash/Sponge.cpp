@@ -11,6 +11,9 @@ namespace {
 
 void absorb(keccak::State& state, const std::uint8_t* blocks, std::size_t count,
             std::size_t lanes) {
+#if defined(__x86_64__)
+    if (cpu::has(cpu::bmi2)) return keccak::absorb_bmi2(state, blocks, count, lanes);
+#endif
     keccak::absorb_portable(state, blocks, count, lanes);
 }
 

@@ -17,10 +17,18 @@ crypto_status hash_with(const Core& core, ByteView message, std::uint8_t* output
 }  // namespace
 
 void sha2::Algorithm256::Compress(std::uint32_t* state, ByteView blocks, const std::uint32_t* k) {
+#if defined(__x86_64__)
+    if (cpu::has(cpu::sha256)) return compress_x86(state, blocks, k);
+#elif defined(VEXLO_SHA256_ARMV8)
+    if (cpu::has(cpu::sha256)) return compress_armv8(state, blocks, k);
+#endif
     compress_portable(state, blocks, k);
 }
 
 void sha2::Algorithm512::Compress(std::uint64_t* state, ByteView blocks, const std::uint64_t* k) {
+#if defined(__x86_64__)
+    if (cpu::has(cpu::avx2 | cpu::bmi2)) return compress_avx2(state, blocks, k);
+#endif
     compress_portable(state, blocks, k);
 }
 

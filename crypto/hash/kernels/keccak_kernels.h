@@ -13,4 +13,9 @@ using State = std::array<std::uint64_t, 25>;
 void absorb_portable(State& state, const std::uint8_t* blocks, std::size_t count,
                      std::size_t lanes);
 
+#if defined(__x86_64__)
+/// Needs `cpu::bmi2`.
+void absorb_bmi2(State& state, const std::uint8_t* blocks, std::size_t count, std::size_t lanes);
+#endif
+
 }  // namespace vexlo::keccak
