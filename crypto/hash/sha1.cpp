@@ -15,7 +15,7 @@ constexpr std::uint32_t round_constant(unsigned t) {
 }  // namespace
 
 // FIPS 180-4, 6.1.3.
-void sha1::Algorithm::Compress(std::uint32_t* state, ByteView blocks) {
+void Sha1Algorithm::Compress(std::uint32_t* state, ByteView blocks) {
     for (; !blocks.empty(); blocks = blocks.subspan(Sha1::block_size)) {
         std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
         std::uint32_t w[16];  // The last sixteen words of the schedule.

@@ -8,19 +8,15 @@
 /// encrypted.
 namespace vexlo {
 
-namespace sha1 {
-
-struct Algorithm {
+struct Sha1Algorithm {
     static constexpr std::array<std::uint32_t, 5> initial_state{0x67452301, 0xEFCDAB89, 0x98BADCFE,
                                                                 0x10325476, 0xC3D2E1F0};
     static constexpr std::size_t digest_size = 20;
     static void Compress(std::uint32_t* state, ByteView blocks);
 };
 
-}  // namespace sha1
-
 /// For a message that comes in pieces.
-using Sha1 = BlockHash<sha1::Algorithm>;
+using Sha1 = BlockHash<Sha1Algorithm>;
 
 /// Writes the 20 bytes of the digest, which may overlap the message. Always succeeds.
 crypto_status sha1_hash(const std::uint8_t* message, std::size_t length, std::uint8_t* output);
