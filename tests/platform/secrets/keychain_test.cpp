@@ -161,6 +161,7 @@ TEST_F(RealKeychain, InstancesThatStartTogetherLoseNothing) {
         std::array<QProcess, 4> instances;
         for (QProcess& instance : instances) StartInstance(instance, "seal", "mine");
         std::vector<std::string> sealed;
+        sealed.reserve(instances.size());
         for (QProcess& instance : instances) sealed.push_back(output_of(instance).toStdString());
         for (const std::string& each : sealed) EXPECT_EQ(Run("unseal", each), "mine");
     }
