@@ -1,0 +1,79 @@
+#include "app/shell/SystemDialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace vexlo {
+namespace {
+
+QWidget* owner() {
+    return QApplication::activeWindow();
+}
+
+int run_box(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, QApplication::applicationName(), text, buttons, owner());
+    box.setTextFormat(Qt::PlainText);
+    // A peer's question can appear while the user types, and must not take a key for a Yes.
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec();
+}
+
+/// From "Htm | *.htm;*.html|All Files | *.*" to "Htm (*.htm *.html)" and "All Files (*)".
+QStringList name_filters(const QString& filter) {
+    const QStringList fields = filter.split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+        const QString patterns = QString(fields[i + 1]).replace(';', ' ').replace("*.*", "*");
+        filters << fields[i].trimmed() + " (" + patterns.simplified() + ")";
+    }
+    return filters;
+}
+
+}  // namespace
+
+void SystemDialogs::Tell(Tone tone, const QString& message) {
+    const auto icon = tone == Tone::notice    ? QMessageBox::Information
+                      : tone == Tone::warning ? QMessageBox::Warning
+                                              : QMessageBox::Critical;
+    run_box(icon, message, QMessageBox::Ok);
+}
+
+bool SystemDialogs::Ask(Tone tone, const QString& question) {
+    const auto icon = tone == Tone::notice ? QMessageBox::Question : QMessageBox::Warning;
+    return run_box(icon, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<QString> SystemDialogs::AskText(const QString& caption, const QString& prompt) {
+    bool confirmed = false;
+    const QString text =
+        QInputDialog::getText(owner(), caption, prompt, QLineEdit::Normal, {}, &confirmed);
+    return confirmed ? std::optional(text) : std::nullopt;
+}
+
+std::optional<QColor> SystemDialogs::ChooseColor(const QColor& current) {
+    const QColor color = QColorDialog::getColor(current, owner());
+    return color.isValid() ? std::optional(color) : std::nullopt;
+}
+
+QString SystemDialogs::ChooseFolder(const QString& current) {
+    return QFileDialog::getExistingDirectory(owner(), {}, current);
+}
+
+QStringList SystemDialogs::ChooseFiles(const QString& filter) {
+    QStringList paths =
+        QFileDialog::getOpenFileNames(owner(), {}, last_folder_, name_filters(filter).join(";;"));
+    if (!paths.isEmpty()) last_folder_ = QFileInfo(paths.first()).path();
+    return paths;
+}
+
+QString SystemDialogs::ChooseSavePath(const QString& proposal, const QString& filter,
+                                      int filter_index) {
+    const QStringList filters = name_filters(filter);
+    QString chosen_filter = filters.value(filter_index - 1);
+    return QFileDialog::getSaveFileName(owner(), {}, proposal, filters.join(";;"), &chosen_filter);
+}
+
+}  // namespace vexlo

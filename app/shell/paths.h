@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+/// Paths and names as texts. Nothing here touches the disk.
+namespace vexlo {
+
+inline constexpr QChar FILE_DELIM = u'/';
+
+/// The position of the last `character` in `text`, counted from 1, or -1.
+[[nodiscard]] qsizetype InStrRev(const QString& text, QChar character);
+
+/// Without the blanks and control characters at both ends.
+[[nodiscard]] QString trim(const QString& text);
+
+/// What follows the last delimiter.
+[[nodiscard]] QString file_name_of(const QString& path);
+
+/// The file name from its last dot on, or an empty text.
+[[nodiscard]] QString extension_of(const QString& path);
+
+[[nodiscard]] QString without_extension(const QString& path);
+
+/// Joined by one delimiter, whether or not `folder` ends in it.
+[[nodiscard]] QString join_path(const QString& folder, const QString& name);
+
+/// Whether `name` can only mean an entry directly inside a folder, and shows as what it is.
+[[nodiscard]] bool is_plain_file_name(const QString& name);
+
+}  // namespace vexlo

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+
+/// Reading files to show them, at a cost that does not grow with the file.
+namespace vexlo {
+
+struct TextPreview {
+    QString text;
+    bool whole;  ///< The file ends within the limit.
+    bool plain;  ///< What was read is UTF-8 without a zero byte.
+};
+
+/// The start of a file, up to `limit` bytes. Raises when the file cannot be read.
+[[nodiscard]] TextPreview read_text(const QString& path, qsizetype limit);
+
+/// A picture, the right way up. Raises when there is none, or it is too large for memory.
+[[nodiscard]] QImage read_picture(const QString& path);
+
+/// The picture as a PNG of at most `side` pixels each way. Empty when the file holds no picture,
+/// or one that would take noticeably long to decode.
+[[nodiscard]] QByteArray read_thumbnail(const QString& path, int side);
+
+[[nodiscard]] QByteArray to_png(const QImage& picture);
+
+}  // namespace vexlo
