@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+
+/// Lines as they travel to a peer or into a file.
+namespace vexlo {
+
+/// The longest text that is taken from a peer or a zip, in bytes.
+inline constexpr qsizetype most_text_bytes = 64 << 20;
+
+/// The byte-order mark, then the lines in UTF-8 with one line feed between each two.
+[[nodiscard]] QByteArray to_byte_form(const QStringList& lines);
+
+/// Skips a byte-order mark, and splits at LF, CR LF and CR.
+[[nodiscard]] QStringList from_byte_form(const QByteArray& bytes);
+
+/// The lines of a memo's text. An empty memo has none.
+[[nodiscard]] QStringList lines_of(QString text);
+
+}  // namespace vexlo

@@ -1,0 +1,75 @@
+#include "app/exchange/transfer_zip.h"
+
+#include "app/exchange/key_substitution.h"
+#include "app/exchange/text_form.h"
+#include "app/shell/keys.h"
+#include "app/shell/paths.h"
+#include "crypto/aes/AESObj.h"
+#include "platform/conversions.h"
+#include "platform/zip/ZipFile.h"
+
+namespace vexlo {
+namespace {
+
+constexpr auto information_member = "W8754ENC.Txt.enc";
+constexpr auto key_member = "W8754PNC.Txt";
+
+constexpr int key_characters = 16;
+constexpr qint64 most_key_bytes = 1 << 10;
+
+template <class Direction>
+QByteArray run_cipher(Direction direction, const QString& key, const QByteArray& input) {
+    TAESEncryption cipher;
+    cipher.SetType(TAESType::atECB);
+    cipher.SetKeyLength(TAESKeyLength::kl128);
+    cipher.SetKey(to_text(key));
+
+    TMemoryStream source(view_of(input));
+    TMemoryStream result;
+    std::invoke(direction, cipher, source, result);
+    return to_byte_array(result.Memory());
+}
+
+QStringList read_information(const TZipFile& zip) {
+    const QString key_line = from_byte_form(zip.Read(key_member, most_key_bytes)).value(0);
+    return from_byte_form(run_cipher(&TAESEncryption::DecryptStream, UnConvertPassword(key_line),
+                                     zip.Read(information_member, most_text_bytes)));
+}
+
+}  // namespace
+
+int CreateZipFile(const QString& zip_path, const QStringList& files,
+                  const QStringList& information) {
+    const QString key = generate_key(key_characters);
+    const QByteArray encrypted =
+        run_cipher(&TAESEncryption::EncryptStream, key, to_byte_form(information));
+    if (encrypted.size() > most_text_bytes) fail("The page's texts are too long for a zip.");
+
+    std::vector<ZipMember> members;
+    for (const QString& file : files) {
+        if (file.isEmpty()) fail("This page has no file to put into a zip yet.");
+        members.push_back({file_name_of(file), file});
+    }
+    members.push_back({information_member, encrypted});
+    members.push_back({key_member, to_byte_form({ConvertPassword(key)})});
+    TZipFile::Write(zip_path, members);
+    return static_cast<int>(members.size());
+}
+
+QString unzip_folder(const QString& parent, const QString& zip_path) {
+    const QString name = without_extension(file_name_of(zip_path));
+    if (!is_plain_file_name(name)) {
+        fail("\"" + file_name_of(zip_path) + "\" gives no name for a folder. Rename the zip.");
+    }
+    return join_path(parent, name);
+}
+
+std::optional<QStringList> unpack_zip(const QString& zip_path, const QString& folder) {
+    const TZipFile zip(zip_path);
+    std::optional<QStringList> information;
+    if (zip.Contains(key_member)) information = read_information(zip);
+    zip.ExtractTo(folder);
+    return information;
+}
+
+}  // namespace vexlo
