@@ -1,0 +1,98 @@
+#include "app/workspace/HistoryTab.h"
+
+#include "app/shell/file_kinds.h"
+#include "app/shell/forms.h"
+#include "app/shell/previews.h"
+#include "platform/conversions.h"
+#include "ui_HistoryTab.h"
+
+namespace vexlo {
+namespace {
+
+constexpr int id_role = Qt::UserRole;
+
+void add_preview(HistoryRecord& record) {
+    constexpr int picture_side = 256;
+    constexpr qsizetype text_bytes = 16 << 10;
+
+    const FileKind kind = ProcessFile(record.OrgFilePath);
+    try {
+        if (kind == FileKind::picture) {
+            record.OrgPhoto = read_thumbnail(record.OrgFilePath, picture_side);
+        } else if (is_textual(kind)) {
+            record.OrgMemo = read_text(record.OrgFilePath, text_bytes).text;
+        }
+    } catch (const Exception&) {
+        // The record is needed for its key, with a preview or without.
+    }
+}
+
+QString describe(const HistoryEntry& entry) {
+    const QString when = QLocale().toString(entry.LastUpdate.toLocalTime(), QLocale::ShortFormat);
+    return QString("%1  ·  %2  ·  %3\n%4")
+        .arg(entry.OrgFileName, entry.VexloType, when, entry.DstFilePath);
+}
+
+}  // namespace
+
+HistoryTab::HistoryTab(Shell& shell, HistoryTable& table)
+    : shell_(shell), table_(table), ui_(build_form<Ui::HistoryTab>(this)) {
+    shell.OnClick(ui_->TSelectBtn, this, &HistoryTab::TSelectBtnClick);
+    connect(ui_->ListBox2, &QListWidget::itemDoubleClicked, ui_->TSelectBtn, &QPushButton::click);
+    connect(ui_->ListBox2, &QListWidget::currentRowChanged, this,
+            [this] { shell_.Run([this] { ShowPreview(); }); });
+    ShowPreview();
+}
+
+HistoryTab::~HistoryTab() {
+    ui_->ListBox2->disconnect(this);
+}
+
+void HistoryTab::AddToHistory(HistoryRecord record) {
+    add_preview(record);
+    try {
+        table_.Put(record);
+    } catch (const Exception& error) {
+        fail("\"" + record.DstFilePath + "\" was written, but its history record was not. " +
+             "Keep the key yourself: the page may hold the only copy.\n\n" + error.what());
+    }
+}
+
+void HistoryTab::LoadListBox2() {
+    const std::vector<HistoryEntry> entries = table_.List();
+    ui_->ListBox2->clear();
+    for (const HistoryEntry& entry : entries) {
+        auto* item = new QListWidgetItem(icon_of(ProcessFile(entry.OrgFileName)), describe(entry));
+        item->setData(id_role, entry.id);
+        ui_->ListBox2->addItem(item);
+    }
+}
+
+std::optional<HistoryRecord> HistoryTab::MarkedRecord() const {
+    const QListWidgetItem* item = ui_->ListBox2->currentItem();
+    if (!item) return std::nullopt;
+    return table_.Get(item->data(id_role).toLongLong());
+}
+
+void HistoryTab::TSelectBtnClick() {
+    const auto record = MarkedRecord();
+    if (!record) return shell_.SetStatus("Click a Record in the List first.");
+    emit RecordSelected(*record);
+}
+
+void HistoryTab::ShowPreview() {
+    HistoryRecord record{};
+    QString note = "No preview";
+    try {
+        record = MarkedRecord().value_or(record);
+    } catch (const Exception& error) {
+        note = error.what();  // Moving through the list should not raise one box after another.
+    }
+    ui_->OrgMemo->setPlaceholderText(note);
+    ui_->OrgMemo->setPlainText(record.OrgMemo);
+    ui_->OrgPhoto->SetPicture(QImage::fromData(record.OrgPhoto));
+    ui_->Preview->setCurrentWidget(record.OrgPhoto.isEmpty() ? static_cast<QWidget*>(ui_->OrgMemo)
+                                                             : ui_->OrgPhoto);
+}
+
+}  // namespace vexlo

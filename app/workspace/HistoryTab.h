@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "app/shell/Shell.h"
+#include "platform/tables/HistoryTable.h"
+
+namespace vexlo {
+
+namespace Ui {
+class HistoryTab;
+}
+
+/// The records of what was encrypted, with the keys that bring it back.
+class HistoryTab : public QWidget {
+    Q_OBJECT
+
+public:
+    HistoryTab(Shell& shell, HistoryTable& table);
+    ~HistoryTab() override;
+
+    /// Stores the record of a file that was just written, with a small preview of its source.
+    /// When that fails, the message warns the user to keep the key.
+    void AddToHistory(HistoryRecord record);
+
+    /// Rebuilds the list from the table.
+    void LoadListBox2();
+
+signals:
+    void RecordSelected(const vexlo::HistoryRecord& record);
+
+private:
+    void TSelectBtnClick();
+    void ShowPreview();
+    [[nodiscard]] std::optional<HistoryRecord> MarkedRecord() const;
+
+    Shell& shell_;
+    HistoryTable& table_;
+    std::unique_ptr<Ui::HistoryTab> ui_;
+};
+
+}  // namespace vexlo

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "app/shell/Settings.h"
+#include "app/shell/Shell.h"
+
+class QFileSystemModel;
+
+namespace vexlo {
+
+namespace Ui {
+class SelectTab;
+}
+
+/// The file browser: a tree of folders beside the tiles of the folder that is open.
+class SelectTab : public QWidget {
+    Q_OBJECT
+
+public:
+    SelectTab(Shell& shell, const Settings& settings, const QString& start_folder);
+    ~SelectTab() override;
+
+    /// The tile that was marked last, or else the open folder.
+    [[nodiscard]] const QString& CURRFILE_PATH() const { return current_path_; }
+
+signals:
+    void FilesSelected(const QStringList& paths);
+    void ViewRequested(const QString& path);
+
+private:
+    void TSAddBtnClick();
+    void TSOpenBtnClick();
+    void TSUpBtnClick();
+    void OpenFolder(const QString& folder);
+    void SetCurrentPath(const QString& path);
+
+    Shell& shell_;
+    std::unique_ptr<Ui::SelectTab> ui_;
+    QFileSystemModel* folders_;
+    QFileSystemModel* entries_;
+    QString current_path_;
+};
+
+}  // namespace vexlo
