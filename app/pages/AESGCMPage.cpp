@@ -1,0 +1,67 @@
+#include "app/pages/AESGCMPage.h"
+
+#include "platform/conversions.h"
+#include "ui_CipherPage.h"
+
+namespace vexlo {
+
+AESGCMPage::AESGCMPage(const PageContext& context)
+    : AESFamilyPage(context, {.caption = "AES GCM",
+                              .prefix = "AEG",
+                              .modes = Modes(),
+                              .formats = Formats(),
+                              .key_lengths = KeyLengths(2),
+                              .build = TETethAESGCMInformation,
+                              .read = CopyAESGCMSpecks}) {
+    setObjectName("TabItem7");
+    HideMode();
+    for (QWidget* control : std::initializer_list<QWidget*>{ui_->TagLabel, ui_->TagMemo1,
+                                                            ui_->TagFileLabel, ui_->TagEdit2}) {
+        control->show();
+    }
+}
+
+void AESGCMPage::SetupAESGCMEncryption() {
+    AESGCM1.SetKeyLength(KeyLength());
+    AESGCM1.SetOutputFormat(Format());
+    AESGCM1.SetTagSizeBits(128);
+    AESGCM1.SetKey(Key());
+}
+
+Text AESGCMPage::Encrypt(TextView plain) {
+    Text tag;
+    Text encrypted = AESGCM1.EncryptAndGenerate(plain, tag);
+    ui_->TagMemo1->setPlainText(from_text(tag));
+    return encrypted;
+}
+
+Text AESGCMPage::Decrypt(TextView encrypted) {
+    Text plain;
+    raise_on_failure(AESGCM1.DecryptAndVerify(encrypted, to_text(ui_->TagMemo1->Content()), plain));
+    return plain;
+}
+
+void AESGCMPage::EncryptFile(const FilePaths& paths) {
+    AESGCM1.EncryptAndGenerateFromFile(paths.plain, paths.encrypted, paths.tag);
+}
+
+void AESGCMPage::DecryptFile(const FilePaths& paths) {
+    raise_on_failure(AESGCM1.DecryptAndVerifyFromFile(paths.encrypted, paths.plain, paths.tag));
+}
+
+QString AESGCMPage::EncryptedPath(const QString& source, const QString& field) const {
+    return field.isEmpty() ? source + (settings_.USEENCEXT_FLG ? ".enc" : "@") : field;
+}
+
+QString AESGCMPage::TagPath(const QString& source, const QString& output) const {
+    // The field may still name the tag of the file before, which cannot be decrypted without it.
+    const QString field = ui_->TagEdit2->text();
+    const bool left_over = field == paired_.tag && output != paired_.output;
+    return field.isEmpty() || left_over ? source + ".tag" : field;
+}
+
+QStringList AESGCMPage::Files() const {
+    return {ui_->Edit2->text(), ui_->TagEdit2->text()};
+}
+
+}  // namespace vexlo

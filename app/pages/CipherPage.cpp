@@ -1,0 +1,262 @@
+#include "app/pages/CipherPage.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include "app/pages/OutputClaims.h"
+#include "app/shell/events.h"
+#include "app/shell/forms.h"
+#include "app/shell/keys.h"
+#include "crypto/base/FileReplacement.h"
+#include "platform/conversions.h"
+#include "ui_CipherPage.h"
+
+namespace vexlo {
+namespace {
+
+void check_output(const QString& source, const QString& output, const QString& verb) {
+    if (same_file(to_path(source), to_path(output))) {
+        fail("Impossible to " + verb + " the file in the same file");
+    }
+    if (QFileInfo(output).isFile()) return;
+    try {
+        const FileReplacement trial(to_path(output));
+    } catch (const EFileError&) {
+        fail("Impossible to create the output file");
+    }
+}
+
+}  // namespace
+
+CipherPage::CipherPage(const PageContext& context, const Description& description)
+    : Page(context, description.caption),
+      ui_(build_form<Ui::CipherPage>(this)),
+      build_(description.build),
+      read_(description.read) {
+    for (QWidget* parent : std::initializer_list<QWidget*>{this, ui_->Panel}) {
+        for (QWidget* control : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            control->setObjectName(description.prefix + control->objectName());
+        }
+    }
+    ui_->EditKey->setFont(fixed_width_font());
+
+    const auto fill = [](QComboBox* box, const Items& items) {
+        box->addItems(items.texts);
+        box->setCurrentIndex(items.initial);
+        return Choice{box, items.fallback};
+    };
+    mode_ = fill(ui_->CMBMode, description.modes);
+    format_ = fill(ui_->CMBFormt, description.formats);
+    key_length_ = fill(ui_->CMBKeyLen, description.key_lengths);
+
+    shell_.OnClick(ui_->GenKeyBtn, this, &CipherPage::GenKeyBtnClick);
+    shell_.OnClick(ui_->EncBtn, this, &CipherPage::EncBtnClick);
+    shell_.OnClick(ui_->DecBtn, this, &CipherPage::DecBtnClick);
+    shell_.OnClick(ui_->EncFBtn, this, &CipherPage::EncFBtnClick);
+    shell_.OnClick(ui_->DenFBtn, this, &CipherPage::DenFBtnClick);
+    for (QLineEdit* field : {ui_->Edit1, ui_->Edit2, ui_->TagEdit2}) {
+        BrowseOnDoubleClick(field);
+        on_enter(field, [this, field] { PathFieldEnter(field); });
+    }
+    ForgetPathFieldOnEnter(ui_->EditKey);
+}
+
+CipherPage::~CipherPage() = default;
+
+void CipherPage::GenKeyBtnClick() {
+    ui_->EditKey->setText(generate_key(KeyCharacters()));
+}
+
+void CipherPage::EncBtnClick() {
+    if (!CheckKey()) return;
+    Setup();
+    const WaitCursor wait;
+    ui_->Memo2->setPlainText(from_text(Encrypt(to_text(ui_->Memo1->Content()))));
+}
+
+void CipherPage::DecBtnClick() {
+    if (!CheckKey()) return;
+    Setup();
+    const WaitCursor wait;
+    ui_->Memo1->setPlainText(from_text(Decrypt(to_text(ui_->Memo2->Content()))));
+}
+
+void CipherPage::EncFBtnClick() {
+    if (!CheckKey()) return;
+    if (ui_->Edit1->text().isEmpty()) {
+        ui_->Edit1->setFocus();
+        return shell_.SetStatus(
+            "You must select a File to Encrypt. Select from List above or Double Click here.");
+    }
+    Setup();
+
+    if (files_.EncryptAll()) {
+        const QStringList sources = files_.Paths();
+        OutputClaims claims(sources);
+        for (const QString& source : sources) {
+            ui_->Edit1->setText(source);
+            ui_->Edit2->clear();
+            ui_->TagEdit2->clear();
+            EncryptFields(claims);
+        }
+        files_.Clear();
+    } else {
+        OutputClaims none;
+        EncryptFields(none);
+    }
+    history_.LoadListBox2();
+}
+
+void CipherPage::EncryptFields(OutputClaims& claims) {
+    const QString source = ui_->Edit1->text();
+    RequireFile(source);
+    const QString output = EncryptedPath(source, ui_->Edit2->text());
+    const QString tag = TagPath(source, output);
+    for (const QString& path : {output, tag}) {
+        if (path.isEmpty()) continue;
+        check_output(source, path, "encrypt");
+        claims.Claim(path, source);
+    }
+
+    const WaitCursor wait;
+    EncryptFile({to_path(source), to_path(output), to_path(tag)});
+    ui_->Edit2->setText(output);
+    ui_->TagEdit2->setText(tag);
+    paired_ = {output, tag};
+
+    HistoryRecord record = NewRecord();
+    record.OrgFilePath = source;
+    record.DstFilePath = output;
+    record.TagFilePath = tag;
+    record.KeyLength = RecordedKeyLength();
+    record.Key = ui_->EditKey->text();
+    record.EncMemo = ui_->Memo2->Content();
+    record.TagMemo = ui_->TagMemo1->Content();
+    history_.AddToHistory(std::move(record));
+}
+
+void CipherPage::DenFBtnClick() {
+    if (!CheckKey()) return;
+    Setup();
+    const QStringList inputs = Files();
+    for (const QString& input : inputs) RequireFile(input);
+
+    const QString encrypted = ui_->Edit2->text();
+    const QString field = ui_->Edit1->text();
+    const QString output = field.isEmpty() ? DecryptedPath(encrypted) : field;
+    if (output.isEmpty()) {
+        ui_->Edit1->setFocus();
+        return shell_.SetStatus("You must Enter a Name for the Decrypted File here.");
+    }
+    for (const QString& input : inputs) check_output(input, output, "decrypt");
+
+    const WaitCursor wait;
+    DecryptFile({to_path(output), to_path(encrypted), to_path(ui_->TagEdit2->text())});
+    ui_->Edit1->setText(output);
+    paired_ = {encrypted, ui_->TagEdit2->text()};
+}
+
+QString CipherPage::EncryptedPath(const QString& source, const QString& field) const {
+    return field.isEmpty() ? source + ".enc" : field;
+}
+
+QString CipherPage::DecryptedPath(const QString& encrypted) const {
+    return encrypted + ".dec";
+}
+
+QString CipherPage::TagPath(const QString& /*source*/, const QString& /*output*/) const {
+    return {};
+}
+
+int CipherPage::RecordedKeyLength() const {
+    return key_length_.ItemText().toInt();
+}
+
+QString CipherPage::KeyLengthItem(int recorded) const {
+    return QString::number(recorded);
+}
+
+bool CipherPage::CheckKey() {
+    return Page::CheckKey({ui_->EditKey}, ui_->EditKey);
+}
+
+Text CipherPage::Key() const {
+    return to_text(ui_->EditKey->text());
+}
+
+void CipherPage::NamePanel(const QString& name, int first_label) {
+    ui_->Panel->setObjectName(name);
+    for (QLabel* label : {ui_->ModeLabel, ui_->FormatLabel, ui_->KeyLengthLabel, ui_->KeyLabel}) {
+        label->setObjectName("Label" + QString::number(first_label++));
+    }
+}
+
+void CipherPage::HideMode() {
+    ui_->ModeLabel->hide();
+    ui_->CMBMode->hide();
+}
+
+void CipherPage::PathFieldEnter(QLineEdit* field) {
+    if (field->text().isEmpty()) shell_.SetStatus("Double Click to Locate File.");
+    path_field_ = field;
+}
+
+void CipherPage::ForgetPathFieldOnEnter(QWidget* control) {
+    on_enter(control, [this] { path_field_ = nullptr; });
+}
+
+void CipherPage::TakeFromList(const QString& path) {
+    if (!path_field_) return;
+    path_field_->setText(path);
+    path_field_->setFocus();
+}
+
+QStringList CipherPage::Information() const {
+    return build_(State());
+}
+
+QStringList CipherPage::Files() const {
+    return {ui_->Edit2->text()};
+}
+
+void CipherPage::Restore(const QStringList& lines, const QString& folder) {
+    CipherState state = State();
+    const auto show = qScopeGuard([&] { Show(state); });
+    read_(lines, folder, state);
+}
+
+void CipherPage::Recall(const HistoryRecord& record) {
+    Show({.choices = {record.Mode, record.Format, KeyLengthItem(record.KeyLength)},
+          .key = record.Key,
+          .plain = record.OrgMemo,
+          .result = record.EncMemo,
+          .tag = record.TagMemo,
+          .source_path = record.OrgFilePath,
+          .output_path = record.DstFilePath,
+          .tag_path = record.TagFilePath});
+}
+
+CipherState CipherPage::State() const {
+    return {.choices = ChosenItems(),
+            .key = ui_->EditKey->text(),
+            .plain = ui_->Memo1->Content(),
+            .result = ui_->Memo2->Content(),
+            .tag = ui_->TagMemo1->Content(),
+            .source_path = ui_->Edit1->text(),
+            .output_path = ui_->Edit2->text(),
+            .tag_path = ui_->TagEdit2->text()};
+}
+
+void CipherPage::Show(const CipherState& state) {
+    ChooseItems(state.choices);
+    ui_->EditKey->setText(state.key);
+    ui_->Memo1->setPlainText(state.plain);
+    ui_->Memo2->setPlainText(state.result);
+    ui_->TagMemo1->setPlainText(state.tag);
+    ui_->Edit1->setText(state.source_path);
+    ui_->Edit2->setText(state.output_path);
+    ui_->TagEdit2->setText(state.tag_path);
+    paired_ = {state.output_path, state.tag_path};
+}
+
+}  // namespace vexlo
