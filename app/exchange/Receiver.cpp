@@ -1,0 +1,99 @@
+#include "app/exchange/Receiver.h"
+
+#include <QImageReader>
+
+#include "app/exchange/text_form.h"
+#include "app/shell/file_kinds.h"
+#include "app/shell/paths.h"
+#include "crypto/base/FileReplacement.h"
+#include "platform/conversions.h"
+#include "ui_SharePanel.h"
+
+namespace vexlo {
+namespace {
+
+void save(QIODevice& stream, const QString& path) {
+    constexpr qint64 chunk_size = 1 << 20;
+
+    const WaitCursor wait;
+    FileReplacement file(to_path(path));
+    while (!stream.atEnd()) {
+        const QByteArray chunk = stream.read(chunk_size);
+        if (chunk.isEmpty()) fail("The received file cannot be read. " + stream.errorString());
+        file.Write(view_of(chunk));
+    }
+    file.Commit();
+}
+
+}  // namespace
+
+void Receiver::TetheringAppProfile1ResourceReceived(const TRemoteResource& resource) {
+    const Message message = parse_description(resource.Hint);
+    QIODevice& stream = *resource.Value;
+    ui_.Edit5->setText(message.file_name);
+
+    switch (message.kind) {
+        case MessageKind::picture: ReceivePicture(stream); break;
+        case MessageKind::text: ReceiveText(stream); break;
+        case MessageKind::information:
+            if (const auto lines = ReceiveText(stream)) {
+                pages_.Restore(*lines, settings_.SENDFILE_PATH);
+            }
+            break;
+        case MessageKind::media:
+        case MessageKind::page_file: ReceiveFile(message, stream); break;
+        case MessageKind::unknown: break;
+    }
+}
+
+void Receiver::ReceivePicture(QIODevice& stream) {
+    ui_.Incoming->setCurrentWidget(ui_.Image4);
+    const QImage picture = QImageReader(&stream).read();
+    if (picture.isNull()) return;
+    ui_.Image4->SetPicture(picture);
+    shell_.SetStatus("Photo Received from Device Sent.");
+}
+
+std::optional<QStringList> Receiver::ReceiveText(QIODevice& stream) {
+    const QByteArray bytes = stream.size() <= most_text_bytes ? stream.readAll() : QByteArray();
+    if (bytes.size() != stream.size()) {
+        shell_.SetStatus("Text Not Received from Device.");
+        return std::nullopt;
+    }
+    const QStringList lines = from_byte_form(bytes);
+    ShowText(lines);
+    shell_.SetStatus("Text Received from Device Sent.");
+    return lines;
+}
+
+void Receiver::ShowText(const QStringList& lines) {
+    ui_.Memo3->setPlainText(lines.join('\n'));
+    ui_.Incoming->setCurrentWidget(ui_.Memo3);
+}
+
+void Receiver::ReceiveFile(const Message& message, QIODevice& stream) {
+    const QString& name = message.file_name;
+    if (!is_plain_file_name(name)) {
+        return shell_.SetStatus("A File without a usable Name was Refused.");
+    }
+
+    const bool is_media = message.kind == MessageKind::media;
+    const QString question = is_media ? "Do You want to Add this Media or Database File - "
+                                      : "Do You want to Accept this File - ";
+    const bool accepted = shell_.dialogs().Ask(
+        Dialogs::Tone::warning, question + name + " just Sent from " + message.sender);
+    if (accepted) save(stream, join_path(settings_.SENDFILE_PATH, name));
+
+    if (is_media) {
+        using enum FileKind;
+        if (const FileKind kind = ProcessFile(name);
+            kind != picture && kind != text && kind != other) {
+            ui_.Image4->SetIcon(icon_of(kind));
+        }
+        ui_.Incoming->setCurrentWidget(ui_.Image4);
+    }
+    shell_.SetStatus((is_media ? "Media " : "File ") + name +
+                     (accepted ? " Received from Device Sent." : " Declined."));
+}
+
+}  // namespace vexlo

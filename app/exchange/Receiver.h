@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/exchange/messages.h"
+#include "app/pages/EncryptTab.h"
+#include "platform/tethering/records.h"
+
+namespace vexlo {
+
+namespace Ui {
+class SharePanel;
+}
+
+/// What comes in from a peer: shows it, restores a page from it, or asks whether to keep it.
+class Receiver {
+public:
+    Receiver(Shell& shell, const Settings& settings, EncryptTab& pages, Ui::SharePanel& ui)
+        : shell_(shell), settings_(settings), pages_(pages), ui_(ui) {}
+
+    void TetheringAppProfile1ResourceReceived(const TRemoteResource& resource);
+
+    void ShowText(const QStringList& lines);
+
+private:
+    void ReceivePicture(QIODevice& stream);
+    /// The lines, or nothing when they cannot be loaded.
+    std::optional<QStringList> ReceiveText(QIODevice& stream);
+    void ReceiveFile(const Message& message, QIODevice& stream);
+
+    Shell& shell_;
+    const Settings& settings_;
+    EncryptTab& pages_;
+    Ui::SharePanel& ui_;
+};
+
+}  // namespace vexlo
