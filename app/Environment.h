@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/tethering/TetheringSettings.h"
+
+namespace vexlo {
+
+/// Where the program finds itself. Tests give each window one of its own.
+struct Environment {
+    QString data_folder;
+    QString home_folder;
+    QString config_folder;
+    TetheringSettings network;
+};
+
+}  // namespace vexlo

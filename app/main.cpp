@@ -1,0 +1,26 @@
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <csignal>
+
+#include "app/VexloFileM.h"
+#include "app/shell/SystemDialogs.h"
+
+int main(int argc, char** argv) {
+    // A file that outgrows the user's limit is a failed write, not the end of the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    const QApplication application(argc, argv);
+    QApplication::setApplicationName("Vexlo");
+    QApplication::setDesktopFileName("vexlo");
+
+    vexlo::Environment environment;
+    environment.data_folder = QDir::currentPath();
+    environment.home_folder = QDir::homePath();
+    environment.config_folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+
+    vexlo::SystemDialogs dialogs;
+    vexlo::TVexloFile1 window(environment, dialogs);
+    window.show();
+    return QApplication::exec();
+}
