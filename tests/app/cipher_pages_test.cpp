@@ -1,0 +1,280 @@
+#include <openssl/evp.h>
+
+#include "crypto/speck_salsa/SPECKObj.h"
+#include "tests/app/Program.h"
+#include "tests/support/FullDisk.h"
+
+namespace vexlo::test {
+namespace {
+
+/// What OpenSSL makes of a padded message with its IV in front.
+QByteArray openssl_decrypt(const QString& cipher_name, const QString& key, const QByteArray& data) {
+    const EVP_CIPHER* cipher = EVP_get_cipherbyname(qPrintable(cipher_name));
+    const ByteView body = view_of(data).subspan(EVP_CIPHER_iv_length(cipher));
+    const std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> context(EVP_CIPHER_CTX_new(),
+                                                                             EVP_CIPHER_CTX_free);
+    EVP_DecryptInit(context.get(), cipher, view_of(key.toLatin1()).data(), view_of(data).data());
+    EVP_CIPHER_CTX_set_padding(context.get(), 0);
+    Bytes plain(body.size());
+    int size = 0;
+    EVP_DecryptUpdate(context.get(), plain.data(), &size, body.data(), std::ssize(body));
+    return to_byte_array(plain).chopped(plain.back());
+}
+
+class CipherPages : public testing::TestWithParam<QString> {
+protected:
+    Program app;
+    const QString page = GetParam();
+    const QString key = key_field(page);
+    const QByteArray secret = to_byte_array(seeded_bytes(1000));
+    const QString source = app.Write("report.bin", secret);
+};
+
+INSTANTIATE_TEST_SUITE_P(All, CipherPages, testing::ValuesIn(cipher_prefixes),
+                         [](const auto& test) { return test.param.toStdString(); });
+
+TEST_P(CipherPages, TextsComeBackUnderEveryKeyLengthAndFormat) {
+    const QString text = QString("Grüße, 世界 😀\n\nno\u00A0break ");
+    auto* formats = app.Find<QComboBox>(page + "CMBFormt");
+    auto* lengths = app.Find<QComboBox>(page + "CMBKeyLen");
+    for (int i = 0; i < std::max(formats->count(), lengths->count()); ++i) {
+        formats->setCurrentIndex(i % formats->count());
+        lengths->setCurrentIndex(i % lengths->count());
+        app.Click(page + "GenKeyBtn");
+        EXPECT_THAT(app.Shows(key).toStdString(), testing::MatchesRegex("[A-Z]{8,32}"));
+
+        app.Type(page + "Memo1", text);
+        app.Click(page + "EncBtn");
+        app.Type(page + "Memo1", "");
+        app.Click(page + "DecBtn");
+        EXPECT_EQ(app.Shows(page + "Memo1"), text);
+    }
+}
+
+TEST_P(CipherPages, BadInputChangesNothing) {
+    app.Type(key, " \t ");
+    for (const char* button : {"EncBtn", "DecBtn", "EncFBtn", "DenFBtn"}) {
+        app.Type(page + "Edit2", "");
+        app.Click(page + button);
+        EXPECT_EQ(app.Status(), "You must Enter or Generate a Key.");
+        EXPECT_TRUE(app.HasFocus(key));
+    }
+    app.Type(key, "SHORT");
+    app.Click(page + "EncBtn");
+    EXPECT_TRUE(app.Told().startsWith("Keylength incorrect, must be "));
+
+    app.Click(page + "GenKeyBtn");
+    app.Type(page + "Memo1", "kept");
+    app.Type(page + "Memo2", "not hexa");
+    app.Click(page + "DecBtn");
+    EXPECT_EQ(app.Told(), "error : the text is not valid hexa!");
+    EXPECT_EQ(app.Shows(page + "Memo1"), "kept");
+
+    app.Click(page + "EncFBtn");
+    EXPECT_TRUE(app.Status().startsWith("You must select a File to Encrypt."));
+    EXPECT_TRUE(app.HasFocus(page + "Edit1"));
+}
+
+TEST_P(CipherPages, FileErrorsLeaveEveryFileAsItWas) {
+    const QString output = app.Write("out.enc", "earlier");
+    QFile::link(source, app.Home("link.enc"));
+    const auto before = app.home.Names();
+    // The AES page appends the suffix itself.
+    const auto named = [&](const char* name) {
+        return app.Home(name) + (page == "AE" ? "" : ".enc");
+    };
+    const auto encrypt = [&](const QString& from, const QString& to) {
+        app.Type(page + "Edit2", to);
+        app.EncryptFile(page, from);
+        return app.Told();
+    };
+
+    EXPECT_EQ(encrypt(app.Home("nothing"), named("out")), "The file does not exist !");
+    EXPECT_EQ(encrypt(source, named("link")), "Impossible to encrypt the file in the same file");
+    EXPECT_EQ(encrypt(source, named("no/such")), "Impossible to create the output file");
+    {
+        const FullDisk disk(500);
+        EXPECT_TRUE(encrypt(source, named("out")).startsWith("Cannot write file"));
+        EXPECT_TRUE(encrypt(source, named("new")).startsWith("Cannot write file"));
+    }
+
+    if (page == "AEG") app.Type("AEGTagEdit2", output);
+    app.Type(page + "Edit2", app.Home("link.enc"));
+    app.Click(page + "DenFBtn");
+    EXPECT_EQ(app.Told(), "Impossible to decrypt the file in the same file");
+
+    EXPECT_EQ(app.home.Names(), before);
+    EXPECT_EQ(content_of(source), secret);
+    EXPECT_EQ(content_of(output), "earlier");
+}
+
+TEST_P(CipherPages, ARecordSurvivesARestartAndDecryptsItsFile) {
+    const QString note = app.Write("note.txt", "the plain words");
+    app.Find<QComboBox>(page + "CMBMode")->setCurrentIndex(1);
+    app.Find<QComboBox>(page + "CMBKeyLen")->setCurrentIndex(page == "SAL" ? 1 : 2);
+    app.EncryptFile(page, note);
+    const QString used_key = app.Shows(key);
+    const QString caption = app.Page();
+    app.Restart([&] { QFile::remove(note); });
+
+    for (const std::string& name : app.home.Names()) {
+        const QByteArray bytes = content_of(app.Home(name.c_str()));
+        for (const QString& hidden : {used_key, QString("the plain words")}) {
+            const QByteArrayView wide(reinterpret_cast<const char*>(hidden.utf16()),
+                                      2 * hidden.size());
+            EXPECT_FALSE(bytes.contains(hidden.toUtf8()) || bytes.contains(wide)) << name;
+        }
+    }
+
+    app.ClickRow("ListBox2", 0);
+    EXPECT_EQ(app.Shows("OrgMemo"), "the plain words");
+    app.Click("TSelectBtn");
+    EXPECT_EQ(app.Page(), caption);
+    EXPECT_EQ(app.Shows(key), used_key);
+    app.Click(page + "DenFBtn");
+    EXPECT_EQ(content_of(note), "the plain words");
+}
+
+TEST_P(CipherPages, TheWholeListIsEncryptedAndRecorded) {
+    const QString second = app.Write("sub/second", "two");
+    app.Pick("TEOpnBtn", {source, second, source});
+    app.Click("CHKENALL");
+    app.EncryptFile(page, "anything");
+
+    EXPECT_EQ(app.Find<QListWidget>("ListBox1")->count(), 0);
+    EXPECT_EQ(app.Find<QListWidget>("ListBox2")->count(), 2);
+    EXPECT_EQ(app.Shows(page + "Edit2"),
+              page == "AE" ? app.Data("report.bin.enc") : source + ".enc");
+
+    QFile::remove(second);
+    app.ClickRow("ListBox2", 1);
+    app.Click("TSelectBtn");
+    app.Click(page + "DenFBtn");
+    EXPECT_EQ(content_of(second), "two");
+}
+
+TEST_P(CipherPages, AnEmptyPlainFieldDecryptsBesideTheFile) {
+    app.EncryptFile(page, source);
+    app.Type(page + "Edit1", "");
+    app.Click(page + "DenFBtn");
+    if (page == "AE") {
+        EXPECT_EQ(app.Status(), "You must Enter a Name for the Decrypted File here.");
+    } else {
+        EXPECT_EQ(app.Shows(page + "Edit1"), source + ".enc.dec");
+        EXPECT_EQ(content_of(source + ".enc.dec"), secret);
+    }
+}
+
+TEST(AESPage, WritesWhatOpenSslReads) {
+    Program app;
+    EXPECT_EQ(app.Shows("AECMBMode") + app.Shows("AECMBFormt") + app.Shows("AECMBKeyLen"),
+              "OFBhexa192");
+    const QString source = app.Write("a", "seventeen letters");
+    const std::pair<QString, QString> cases[] = {
+        {"ECB", "128"}, {"CBC", "192"}, {"OFB", "256"}, {"CTR", "128"}};
+    for (const auto& [mode, bits] : cases) {
+        app.Choose("AECMBMode", mode);
+        app.Choose("AECMBKeyLen", bits);
+        app.Choose("AECMBFormt", "base64");
+        app.Type("AEEdit2", "");
+        app.EncryptFile("AE", source);
+        app.Type("AEMemo1", "typed");
+        app.Click("AEEncBtn");
+
+        const auto decrypt =
+            std::bind_front(openssl_decrypt, "AES-" + bits + '-' + mode, app.Shows("AEEdtKey"));
+        EXPECT_EQ(decrypt(content_of(app.Data("a.enc"))), "seventeen letters");
+        EXPECT_EQ(decrypt(QByteArray::fromBase64(app.Shows("AEMemo2").toLatin1())), "typed");
+    }
+}
+
+TEST(SPECKPage, FormatItemsSelectByPosition) {
+    Program app;
+    app.Choose("SPKCMBMode", "CBC");
+    app.Choose("SPKCMBKeyLen", "(48, 2)");
+    app.Type("SPKEditKey", " 11 LETTERS.");
+    app.Type("SPKMemo1", QString(300, '?'));
+
+    TSPECKEncryption speck;
+    speck.SetWordSizeBits(TSPECKWordSizeBits::wsb48);
+    speck.SetKeySizeWords(TSPECKKeySizeWords::ksw2);
+    speck.SetKey(u" 11 LETTERS.");
+    using enum TConvertType;
+    const std::pair<QString, TConvertType> cases[] = {
+        {"hexa", hexa}, {"base32", base64}, {"base64", base64url}, {"base64url", base32}};
+    for (const auto& [item, format] : cases) {
+        app.Choose("SPKCMBFormt", item);
+        app.Click("SPKEncBtn");
+        speck.SetOutputFormat(format);
+        EXPECT_EQ(speck.Decrypt(to_text(app.Shows("SPKMemo2"))), Text(300, u'?'));
+    }
+}
+
+TEST(AESGCMPage, AWrongTagGivesNoPlaintext) {
+    Program app;
+    const QString source = app.Write("a", "secret");
+    app.EncryptFile("AEG", source);
+    app.Type("AEGMemo1", "secret");
+    app.Click("AEGEncBtn");
+
+    app.Type("AEGMemo1", "");
+    app.Type("AEGTagMemo1", QString(32, '0'));
+    app.Click("AEGDecBtn");
+    EXPECT_EQ(app.Told(), "error : in AES-GCM, the tag is not the right one!");
+    EXPECT_EQ(app.Shows("AEGMemo1"), "");
+
+    app.Write("a.tag", QByteArray(16, 0));
+    app.Write("a", "newer");
+    app.Click("AEGDenFBtn");
+    EXPECT_EQ(app.Told(), "error : in AES-GCM, the tag is not the right one!");
+    EXPECT_EQ(content_of(source), "newer");
+}
+
+TEST(AESGCMPage, TheNextFileDoesNotOverwriteTheLastOnesTag) {
+    Program app;
+    app.EncryptFile("AEG", app.Write("a", "first"));
+    const QByteArray first_tag = content_of(app.Home("a.tag"));
+    app.Type("AEGEdit2", "");
+    app.EncryptFile("AEG", app.Write("b", "second"));
+    EXPECT_EQ(content_of(app.Home("a.tag")), first_tag);
+    EXPECT_EQ(app.Shows("AEGTagEdit2"), app.Home("b.tag"));
+}
+
+TEST(EncryptTab, ARunOverTheListStopsBeforeItOverwritesItsOwnFiles) {
+    Program app;
+    app.Click("CHKENALL");
+    app.Pick("TEOpnBtn", {app.Write("x/same", "first"), app.Write("y/same", "second")});
+    app.EncryptFile("AE", "anything");
+    EXPECT_TRUE(app.Told().endsWith("The run has stopped."));
+    EXPECT_EQ(
+        openssl_decrypt("AES-192-OFB", app.Shows("AEEdtKey"), content_of(app.Data("same.enc"))),
+        "first");
+    EXPECT_EQ(app.Shows("AEEdit1"), app.Home("y/same"));
+
+    app.Pick("TEOpnBtn", {app.Write("x/same.enc", "the only copy")});
+    app.EncryptFile("SAL", "anything");
+    EXPECT_TRUE(app.Told().endsWith("The run has stopped."));
+    EXPECT_EQ(content_of(app.Home("x/same.enc")), "the only copy");
+    EXPECT_EQ(app.Find<QListWidget>("ListBox1")->count(), 3);
+}
+
+TEST(EncryptTab, PathFieldsAreFilledFromTheDialogAndTheList) {
+    Program app;
+    app.dialogs.paths = {"/one", "/two"};
+    app.DoubleClick("SPKEdit1");
+    EXPECT_EQ(app.Shows("SPKEdit1"), "/one");
+
+    app.Click("SPKEdit2");
+    EXPECT_EQ(app.Status(), "Double Click to Locate File.");
+    app.ClickRow("ListBox1", 1);
+    EXPECT_EQ(app.Shows("SPKEdit2"), "/two");
+    EXPECT_EQ(app.Status(), "/two");
+    EXPECT_TRUE(app.HasFocus("SPKEdit2"));
+
+    app.Click("SPKEditKey");
+    app.ClickRow("ListBox1", 0);
+    EXPECT_EQ(app.Shows("SPKEdit2"), "/two");
+}
+
+}  // namespace
+}  // namespace vexlo::test

@@ -1,0 +1,170 @@
+#include <QDesktopServices>
+#include <QMediaPlayer>
+#include <QToolButton>
+
+#include "app/shell/keys.h"
+#include "app/shell/previews.h"
+#include "tests/app/Program.h"
+
+namespace vexlo::test {
+namespace {
+
+void click_tile(Program& app, const QString& name) {
+    auto* tiles = app.Find<QListView>("TileList");
+    QModelIndexList found;
+    wait_until([&] {
+        QTest::qWait(20);  // The model sorts a moment after it has read the folder.
+        const QModelIndex first = tiles->model()->index(0, 0, tiles->rootIndex());
+        found = tiles->model()->match(first, Qt::DisplayRole, name, 1, Qt::MatchExactly);
+        return !found.isEmpty();
+    });
+    app.ClickRow("TileList", found.first().row());
+}
+
+QWidget* viewer() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return *std::ranges::find(windows, "DspFile1", &QWidget::objectName);
+}
+
+/// The caption of the viewer's tab, or nothing while it is closed.
+QString viewer_tab(const Program& app) {
+    auto* tabs = app.Find<QTabWidget>("TabControl1", viewer());
+    return tabs->isVisible() ? tabs->tabText(tabs->currentIndex()) : QString();
+}
+
+void view(Program& app, const QString& path) {
+    app.Type("Edit4", path);
+    app.Click("TSViewBtn");
+}
+
+QByteArray picture_of(QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    return to_png(picture);
+}
+
+TEST(SelectTab, BrowsesFromTheHomeFolderToTheList) {
+    Program app;
+    const QString file = app.Write("papers/note.txt", "words");
+    app.Restart();
+    EXPECT_EQ(app.Status(), app.environment.home_folder);
+
+    click_tile(app, "papers");
+    app.Click("TSOpenBtn");
+    click_tile(app, "note.txt");
+    EXPECT_EQ(app.Status(), file);
+    app.Click("TSOpenBtn");
+    EXPECT_EQ(viewer_tab(app), "Text");
+    EXPECT_EQ(app.Find<Memo>("Memo1", viewer())->Content(), "words");
+
+    app.Click("TSAddBtn");
+    EXPECT_EQ(app.Page(), "AES");
+    app.ClickRow("ListBox1", 0);
+    EXPECT_EQ(app.Status(), file);
+    app.Click("TSUpBtn");
+    EXPECT_EQ(app.Status(), app.environment.home_folder);
+}
+
+TEST(Viewer, ShowsEachKindOnItsTab) {
+    Program app;
+    view(app, app.Write("no-extension", "x"));
+    EXPECT_EQ(viewer_tab(app), "");
+    view(app, app.Write("broken.jpg", "x"));
+    EXPECT_TRUE(app.Told().startsWith("Cannot show the picture"));
+
+    view(app, app.Write("a.PNG", picture_of({4, 3})));
+    EXPECT_EQ(viewer_tab(app), "Photos");
+    EXPECT_EQ(app.Find<PictureView>("Image1", viewer())->Picture().size(), QSize(4, 3));
+
+    // Two seconds of silence: 8,000 samples of one byte each second.
+    const QByteArray header = QByteArray::fromHex(
+        "52494646 a43e0000 57415645 666d7420 10000000 0100 0100 401f0000 401f0000 0100 0800"
+        "64617461 803e0000");
+    view(app, app.Write("a.wav", header + QByteArray(16'000, '\x80')));
+    EXPECT_EQ(viewer_tab(app), "Multimedia");
+    wait_until([&] { return app.Find<QAbstractSlider>("Position", viewer())->maximum() == 2000; });
+
+    app.window().close();
+    EXPECT_EQ(viewer_tab(app), "");
+}
+
+TEST(Options, AreKeptAndTakeEffect) {
+    Program app;
+    app.Type("OPTUserName", "o'hara");
+    app.Type("OPTPeerPassword", "12");
+    app.Click("TOSaveBtn");
+    EXPECT_EQ(app.Told(), "The Peer Password must have four digits.");
+    app.Type("OPTPeerPassword", "9753");
+    app.Click("OPTUseEncExt");
+    app.Click("OPTExternalViewer");
+    app.Click("TOSaveBtn");
+    app.window().setGeometry(20, 30, 770, 710);
+
+    app.Restart();
+    EXPECT_TRUE(app.window().windowTitle().startsWith("Vexlo: o'hara "));
+    EXPECT_EQ(app.window().geometry(), QRect(20, 30, 770, 710));
+    app.Reveal("OPTPeerPassword");
+    EXPECT_EQ(app.Shows("OPTPeerPassword"), "9753");
+
+    const QString source = app.Write("a.txt", "words");
+    app.EncryptFile("AE", source);
+    EXPECT_EQ(app.Shows("AEEdit2"), app.Data("a.txt"));
+    app.EncryptFile("AEG", source);
+    EXPECT_EQ(app.Shows("AEGEdit2"), source + '@');
+
+    QMediaPlayer system_viewer;  // Anything with a slot that takes an address.
+    QDesktopServices::setUrlHandler("file", &system_viewer, "setSource");
+    view(app, source);
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_EQ(system_viewer.source().toLocalFile(), source);
+    EXPECT_EQ(viewer_tab(app), "");
+}
+
+TEST(Tables, ThatCannotBeReadAreReportedAndKept) {
+    Program app;
+    const QByteArray garbage(5000, 'g');
+    app.Restart([&] {
+        app.Write("Vexlo/VexloHist.cds", garbage);
+        app.Write("Vexlo/Options.cds", garbage);
+    });
+    const QString complaints = app.Told();
+    EXPECT_TRUE(complaints.contains("VexloHist.cds") && complaints.contains("Options.cds"));
+
+    app.EncryptFile("SPK", app.Write("a", "file"));
+    EXPECT_TRUE(app.Told().contains("Keep the key yourself"));
+    EXPECT_EQ(app.Shows("SPKEdit2"), app.Home("a.enc"));
+
+    app.Quit();
+    EXPECT_EQ(content_of(app.Data("VexloHist.cds")), garbage);
+    EXPECT_EQ(content_of(app.Data("Options.cds")), garbage);
+}
+
+TEST(History, KeepsOnlyASmallPreview) {
+    Program app;
+    app.EncryptFile("SAL", app.Write("big.txt", QByteArray(3 << 20, 'x')));
+    app.EncryptFile("SPK", app.Write("big.png", picture_of({2000, 1000})));
+    EXPECT_LT(QFileInfo(app.Data("VexloHist.cds")).size(), 100'000);
+    app.ClickRow("ListBox2", 1);
+    EXPECT_EQ(app.Find<PictureView>("OrgPhoto")->Picture().size(), QSize(256, 128));
+}
+
+TEST(Keys, FavourNoLetter) {
+    // Taking bytes modulo 26 would leave each of the last four letters 10 % short: 12 sigma here.
+    const QString letters = generate_key(26 * 20'000);
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        EXPECT_NEAR(letters.count(QChar(letter)), 20'000, 900) << letter;
+    }
+}
+
+TEST(Window, EveryPictureButtonExplainsItself) {
+    Program app;
+    for (const QToolButton* button : app.window().findChildren<QToolButton*>()) {
+        if (button->icon().isNull()) continue;  // The arrows of a tab bar.
+        EXPECT_FALSE(button->toolTip().isEmpty() || button->accessibleName().isEmpty() ||
+                     button->icon().pixmap(24).isNull())
+            << button->objectName().toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace vexlo::test
