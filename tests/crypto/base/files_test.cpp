@@ -60,6 +60,20 @@ TEST_F(Files, AbandonedOrFailedReplacementLeavesNothing) {
     ExpectUntouched();
 }
 
+TEST_F(Files, CompanionIsPutBackWhenTheOtherFileFails) {
+    for (const fs::path& companion_path : {target, folder / "new"}) {
+        const TemporaryFolder doomed;
+        FileReplacement file(doomed / "file");
+        file.Flush();
+        // Only the last step can notice that the flushed file has gone.
+        fs::remove(doomed / doomed.Names().at(0));
+
+        FileReplacement companion(companion_path);
+        EXPECT_THROW(file.CommitWith(companion), EFileError);
+        ExpectUntouched();
+    }
+}
+
 TEST_F(Files, KilledWriterLeavesTheTargetIntact) {
     EXPECT_EXIT(
         {
