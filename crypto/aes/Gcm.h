@@ -11,6 +11,8 @@ namespace vexlo {
 /// One message in Galois/Counter Mode (SP 800-38D). It is passed in pieces, which are worked in
 /// place; only the last may end within a block. A piece that would take the message beyond
 /// `max_size` is left alone and gives `status::gcm_message_too_long`.
+///
+/// Constant-time, except that the time may tell whether the counter wrapped.
 class Gcm {
 public:
     using Block = Ghash::Block;

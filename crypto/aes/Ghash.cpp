@@ -14,6 +14,12 @@ ghash::Element times_x(const ghash::Element& a) {
 }
 
 auto best_kernel() {
+#if defined(__x86_64__)
+    if (cpu::has(cpu::clmul | cpu::vaes)) return ghash::update_vaes;
+    if (cpu::has(cpu::clmul)) return ghash::update_x86;
+#elif defined(VEXLO_ARMV8_AES_TARGET)
+    if (cpu::has(cpu::clmul)) return ghash::update_armv8;
+#endif
     return ghash::update_portable;
 }
 

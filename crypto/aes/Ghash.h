@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "crypto/aes/ghash_kernels.h"
+#include "crypto/aes/kernels/ghash_kernels.h"
 #include "crypto/base/wipe.h"
 
 namespace vexlo {

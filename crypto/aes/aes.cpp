@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "crypto/aes/aes_kernels.h"
-#include "crypto/aes/bitsliced.h"
+#include "crypto/aes/kernels/aes_kernels.h"
+#include "crypto/aes/kernels/bitsliced.h"
 #include "crypto/base/cpu.h"
 #include "crypto/base/wipe.h"
 
@@ -43,6 +43,12 @@ Wiped<aes::Schedule> expand(ByteView key) {
 std::unique_ptr<BlockCipher> make_aes(ByteView key) {
     if (key.size() != 16 && key.size() != 24 && key.size() != 32) return nullptr;
     const Wiped<aes::Schedule> schedule = expand(key);
+#if defined(__x86_64__)
+    if (cpu::has(cpu::aes | cpu::vaes)) return aes::make_vaes(schedule);
+    if (cpu::has(cpu::aes)) return aes::make_x86(schedule);
+#elif defined(VEXLO_ARMV8_AES_TARGET)
+    if (cpu::has(cpu::aes)) return aes::make_armv8(schedule);
+#endif
     return aes::make_portable(schedule);
 }
 

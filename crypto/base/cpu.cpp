@@ -18,7 +18,7 @@ Features detect() {
     };
 #if defined(__x86_64__)
     // The builtin also checks that the system saves the wide registers, but not every compiler
-    // lets it ask for SHA and ADX.
+    // lets it ask for SHA, ADX and VAES.
     __builtin_cpu_init();
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx);
@@ -29,6 +29,7 @@ Features detect() {
     add(bmi2, __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2"));
     add(adx, ebx & bit_ADX);
     add(avx2, __builtin_cpu_supports("avx2"));
+    add(vaes, __builtin_cpu_supports("avx2") && (ecx & bit_VAES) && (ecx & bit_VPCLMULQDQ));
     add(avx512, __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
                     __builtin_cpu_supports("avx512bw"));
 #elif defined(__aarch64__) && defined(__linux__)

@@ -14,6 +14,7 @@ inline constexpr Features bmi2 = 1U << 3;    ///< BMI1 and BMI2.
 inline constexpr Features adx = 1U << 4;
 inline constexpr Features avx2 = 1U << 5;
 inline constexpr Features avx512 = 1U << 6;  ///< F, VL and BW.
+inline constexpr Features vaes = 1U << 7;    ///< VAES and VPCLMULQDQ, with AVX2.
 
 /// Whether all of `wanted` may be used. Cheap enough to ask once for each buffer.
 [[nodiscard]] bool has(Features wanted);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 
 #include "crypto/base/types.h"
 
@@ -23,8 +24,18 @@ template <class Byte>
 }
 
 /// Adds as many bytes of `mask` as `data` has. The two do not overlap.
-inline void xor_into(ByteSpan data, const std::uint8_t* __restrict mask) {
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] ^= mask[i];
+inline void xor_into(ByteSpan data, const std::uint8_t* mask) {
+    using Vector [[gnu::vector_size(16)]] = std::uint8_t;
+    const std::size_t whole = round_down(data.size(), sizeof(Vector));
+#pragma GCC unroll 8
+    for (std::size_t at = 0; at < whole; at += sizeof(Vector)) {
+        Vector a, b;
+        std::memcpy(&a, &data[at], sizeof a);
+        std::memcpy(&b, &mask[at], sizeof b);
+        a ^= b;
+        std::memcpy(&data[at], &a, sizeof a);
+    }
+    for (std::size_t at = whole; at < data.size(); ++at) data[at] ^= mask[at];
 }
 
 }  // namespace vexlo

@@ -48,13 +48,16 @@ void ctr_crypt(const BlockCipher& cipher, std::uint8_t* counter, ByteSpan data) 
     auto low = load_be<std::uint64_t>(counter + 8);
     Keystream keystream;
     while (!data.empty()) {
-        const ByteSpan batch = take(data, batch_size);
+        // A batch ends where the lower half wraps, which keeps the carry out of the inner loop.
+        const std::size_t count = std::min<std::uint64_t>(batch_size / block_size - 1, ~low) + 1;
+        const ByteSpan batch = take(data, count * block_size);
         const ByteSpan blocks(keystream.data(), round_up(batch.size(), block_size));
+#pragma GCC unroll 8
         for (std::size_t at = 0; at < blocks.size(); at += block_size) {
             store_be(high, &blocks[at]);
-            store_be(low, &blocks[at + 8]);
-            high += ++low == 0;
+            store_be(low++, &blocks[at + 8]);
         }
+        high += low == 0;
         cipher.Encrypt(blocks);
         xor_into(batch, keystream.data());
     }

@@ -12,6 +12,10 @@ void load_words(const std::uint8_t* bytes, std::size_t count, std::uint32_t* wor
 }
 
 void crypt(const salsa::State& state, ByteSpan data) {
+#if defined(__x86_64__)
+    if (cpu::has(cpu::avx512)) return salsa::crypt_avx512(state, data);
+    if (cpu::has(cpu::avx2)) return salsa::crypt_avx2(state, data);
+#endif
     salsa::crypt_portable(state, data);
 }
 

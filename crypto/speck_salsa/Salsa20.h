@@ -2,7 +2,7 @@
 
 #include "crypto/base/status.h"
 #include "crypto/base/wipe.h"
-#include "crypto/speck_salsa/salsa_kernels.h"
+#include "crypto/speck_salsa/kernels/salsa_kernels.h"
 
 namespace vexlo {
 

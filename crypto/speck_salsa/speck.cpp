@@ -19,9 +19,10 @@ public:
         Wiped<std::array<Word, 3>> others;
         for (std::size_t i = 0; i < count; ++i) others[i] = Load(&key[(i + 1) * word_size]);
         Word word = Load(key.data());
-        for (std::size_t round = 0; round < rounds_; ++round) {
+        for (std::size_t round = 0, i = 0; round < rounds_; ++round) {
             keys_[round] = word;
-            Round(others[round % count], word, round);
+            Round(others[i], word, round);
+            if (++i == count) i = 0;
         }
     }
 

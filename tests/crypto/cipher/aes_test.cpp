@@ -21,7 +21,11 @@ TAESEncryption make(ByteView key, TAESType type, TPaddingMode padding, ByteView 
 }
 
 class Aes : public KernelTest {};
-INSTANTIATE_TEST_SUITE_P(, Aes, testing::Values(Kernel{"portable", cpu::none}), KernelTest::Name);
+INSTANTIATE_TEST_SUITE_P(, Aes,
+                         testing::Values(Kernel{"portable", cpu::none},
+                                         Kernel{"hardware", cpu::aes},
+                                         Kernel{"vaes", cpu::aes | cpu::vaes}),
+                         KernelTest::Name);
 
 TEST_P(Aes, GivesTheExamplesOfFips197) {
     const Bytes key = from_hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");

@@ -48,7 +48,10 @@ std::pair<crypto_status, Bytes> unseal(TAESGCM& gcm, const Sealed& sealed) {
 }
 
 class AesGcm : public KernelTest {};
-INSTANTIATE_TEST_SUITE_P(, AesGcm, testing::Values(Kernel{"portable", cpu::none}),
+INSTANTIATE_TEST_SUITE_P(, AesGcm,
+                         testing::Values(Kernel{"portable", cpu::none},
+                                         Kernel{"hardware", cpu::aes | cpu::clmul},
+                                         Kernel{"vaes", cpu::aes | cpu::clmul | cpu::vaes}),
                          KernelTest::Name);
 
 // The test cases 1, 2, 4, 5 and 16 of McGrew and Viega's paper.

@@ -50,8 +50,6 @@ public:
         return tag;
     }
 
-    void ExpectTag(Bytes tag) { Control(EVP_CTRL_GCM_SET_TAG, tag.size(), tag.data()); }
-
 private:
     static void Check(int result) {
         if (result <= 0) throw Exception("OpenSSL refuses");

@@ -31,7 +31,10 @@ Bytes reference(ByteView key, ByteView nonce, Bytes data, std::uint64_t block = 
 }
 
 class Salsa : public KernelTest {};
-INSTANTIATE_TEST_SUITE_P(, Salsa, testing::Values(Kernel{"portable", cpu::none}), KernelTest::Name);
+INSTANTIATE_TEST_SUITE_P(, Salsa,
+                         testing::Values(Kernel{"portable", cpu::none}, Kernel{"avx2", cpu::avx2},
+                                         Kernel{"avx512", cpu::avx512}),
+                         KernelTest::Name);
 
 TEST_P(Salsa, GivesThePublishedExampleOfTheCore) {
     Bytes block = from_hex(

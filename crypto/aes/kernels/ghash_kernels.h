@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "crypto/aes/kernels/armv8.h"
 #include "crypto/base/endian.h"
 #include "crypto/base/types.h"
 
@@ -31,5 +32,15 @@ using Powers = std::array<Element, 32>;
 
 /// For each of the whole `blocks`, adds it to `sum` and multiplies by the key.
 void update_portable(const Powers& powers, Element& sum, ByteView blocks);
+
+#if defined(__x86_64__)
+/// Needs `cpu::clmul`.
+void update_x86(const Powers& powers, Element& sum, ByteView blocks);
+/// Needs `cpu::clmul` and `cpu::vaes`.
+void update_vaes(const Powers& powers, Element& sum, ByteView blocks);
+#elif defined(VEXLO_ARMV8_AES_TARGET)
+/// Needs `cpu::clmul`.
+void update_armv8(const Powers& powers, Element& sum, ByteView blocks);
+#endif
 
 }  // namespace vexlo::ghash

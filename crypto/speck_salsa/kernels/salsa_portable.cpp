@@ -1,4 +1,4 @@
-#include "crypto/speck_salsa/salsa_lanes.h"
+#include "crypto/speck_salsa/kernels/salsa_lanes.h"
 
 namespace vexlo::salsa {
 

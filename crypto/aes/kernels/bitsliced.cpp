@@ -1,4 +1,4 @@
-#include "crypto/aes/bitsliced.h"
+#include "crypto/aes/kernels/bitsliced.h"
 
 // The S-box inverts in GF(256), which costs little once that field is written over GF(16):
 //

@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "crypto/aes/aes_kernels.h"
-#include "crypto/aes/bitsliced.h"
+#include "crypto/aes/kernels/aes_kernels.h"
+#include "crypto/aes/kernels/bitsliced.h"
 #include "crypto/base/wipe.h"
 #include "crypto/cipher/bytes.h"
 
@@ -112,6 +112,16 @@ private:
 };
 
 }  // namespace
+
+Wiped<Schedule> inverse(const Schedule& schedule) {
+    Wiped<Schedule> result = schedule;
+    for (std::size_t round = 0; round <= schedule.rounds; ++round) {
+        const Planes key = slice({schedule.Key(schedule.rounds - round), aes_block_size});
+        const bool is_outer = round == 0 || round == schedule.rounds;
+        unslice(is_outer ? key : inv_mix_columns(key), {result.Key(round), aes_block_size});
+    }
+    return result;
+}
 
 std::unique_ptr<BlockCipher> make_portable(const Schedule& schedule) {
     return std::make_unique<Portable>(schedule);

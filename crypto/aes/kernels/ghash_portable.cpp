@@ -1,4 +1,4 @@
-#include "crypto/aes/ghash_kernels.h"
+#include "crypto/aes/kernels/ghash_kernels.h"
 
 namespace vexlo::ghash {
 namespace {

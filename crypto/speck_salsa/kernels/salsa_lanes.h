@@ -3,7 +3,7 @@
 #include "crypto/base/endian.h"
 #include "crypto/base/wipe.h"
 #include "crypto/cipher/bytes.h"
-#include "crypto/speck_salsa/salsa_kernels.h"
+#include "crypto/speck_salsa/kernels/salsa_kernels.h"
 
 /// Salsa20 on as many blocks as a vector has lanes. Each kernel compiles this for its own vectors,
 /// which is why it must be inlined.
