@@ -47,10 +47,10 @@ void TDspFile1::ShowText(const QString& path) {
     constexpr qsizetype most_bytes = 1 << 20;
     const TextPreview preview = read_text(path, most_bytes);
     if (preview.text.contains(QChar::Null)) {
-        ui_->Memo1->setPlainText("This file is not plain text. An external viewer may show it.");
+        ui_->Memo1->SetContent("This file is not plain text. An external viewer may show it.");
     } else {
         const auto end = preview.whole ? "" : "\n\n[The rest of the file is not shown.]";
-        ui_->Memo1->setPlainText(preview.text + end);
+        ui_->Memo1->SetContent(preview.text + end);
     }
     Show(ui_->TabItem2);
 }

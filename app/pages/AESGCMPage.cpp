@@ -31,7 +31,7 @@ void AESGCMPage::SetupAESGCMEncryption() {
 Text AESGCMPage::Encrypt(TextView plain) {
     Text tag;
     Text encrypted = AESGCM1.EncryptAndGenerate(plain, tag);
-    ui_->TagMemo1->setPlainText(from_text(tag));
+    ui_->TagMemo1->SetContent(from_text(tag));
     return encrypted;
 }
 

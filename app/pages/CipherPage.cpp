@@ -71,14 +71,14 @@ void CipherPage::EncBtnClick() {
     if (!CheckKey()) return;
     Setup();
     const WaitCursor wait;
-    ui_->Memo2->setPlainText(from_text(Encrypt(to_text(ui_->Memo1->Content()))));
+    ui_->Memo2->SetContent(from_text(Encrypt(to_text(ui_->Memo1->Content()))));
 }
 
 void CipherPage::DecBtnClick() {
     if (!CheckKey()) return;
     Setup();
     const WaitCursor wait;
-    ui_->Memo1->setPlainText(from_text(Decrypt(to_text(ui_->Memo2->Content()))));
+    ui_->Memo1->SetContent(from_text(Decrypt(to_text(ui_->Memo2->Content()))));
 }
 
 void CipherPage::EncFBtnClick() {
@@ -250,9 +250,9 @@ CipherState CipherPage::State() const {
 void CipherPage::Show(const CipherState& state) {
     ChooseItems(state.choices);
     ui_->EditKey->setText(state.key);
-    ui_->Memo1->setPlainText(state.plain);
-    ui_->Memo2->setPlainText(state.result);
-    ui_->TagMemo1->setPlainText(state.tag);
+    ui_->Memo1->SetContent(state.plain);
+    ui_->Memo2->SetContent(state.result);
+    ui_->TagMemo1->SetContent(state.tag);
     ui_->Edit1->setText(state.source_path);
     ui_->Edit2->setText(state.output_path);
     ui_->TagEdit2->setText(state.tag_path);

@@ -104,7 +104,7 @@ void RSAPage::RSAGenKeyBtnClick() {
 
 void RSAPage::RSAEncBtnClick() {
     if (!Prepare(Exponent::public_one)) return;
-    ui_->RSAMemo2->setPlainText(from_text(RSAEncSign1.Encrypt(to_text(ui_->RSAMemo1->Content()))));
+    ui_->RSAMemo2->SetContent(from_text(RSAEncSign1.Encrypt(to_text(ui_->RSAMemo1->Content()))));
     shell_.SetStatus("RSA Encryption Complete.");
 }
 
@@ -112,13 +112,13 @@ void RSAPage::RSADecBtnClick() {
     if (!Prepare(Exponent::private_one)) return;
     Text plain = RSAEncSign1.Decrypt(to_text(ui_->RSAMemo2->Content()));
     plain.erase(0, plain.find_first_not_of(u'\0'));  // The component fills the front with NULs.
-    ui_->RSAMemo1->setPlainText(from_text(plain));
+    ui_->RSAMemo1->SetContent(from_text(plain));
     shell_.SetStatus("RSA Decryption Complete.");
 }
 
 void RSAPage::RSASgnBtnClick() {
     if (!Prepare(Exponent::private_one)) return;
-    ui_->RSAMemo4->setPlainText(from_text(RSAEncSign1.Sign(to_text(ui_->RSAMemo3->Content()))));
+    ui_->RSAMemo4->SetContent(from_text(RSAEncSign1.Sign(to_text(ui_->RSAMemo3->Content()))));
 }
 
 void RSAPage::RSAVerfBtnClick() {
@@ -244,9 +244,9 @@ void RSAPage::Show(const RSAState& state) {
     ui_->RSAEditKey1->setText(state.modulus);
     ui_->RSAEditKey2->setText(state.private_exponent);
     ui_->RSAEditKey3->setText(state.public_exponent);
-    ui_->RSAMemo2->setPlainText(state.ciphertext);
-    ui_->RSAMemo3->setPlainText(state.message);
-    ui_->RSAMemo4->setPlainText(state.signature);
+    ui_->RSAMemo2->SetContent(state.ciphertext);
+    ui_->RSAMemo3->SetContent(state.message);
+    ui_->RSAMemo4->SetContent(state.signature);
     ui_->RSAEdit4->setText(state.path);
 }
 

@@ -54,14 +54,14 @@ void SHA3Page::SHACMBTYPEChange() {
 void SHA3Page::SHAHshBtnClick() {
     SetupSHAEncryption();
     const WaitCursor wait;
-    ui_->SHAMemo2->setPlainText(from_text(SHA3Hash1.Hash(to_text(ui_->SHAMemo1->Content()))));
+    ui_->SHAMemo2->SetContent(from_text(SHA3Hash1.Hash(to_text(ui_->SHAMemo1->Content()))));
 }
 
 void SHA3Page::SHAHshFleBtnClick() {
     SetupSHAEncryption();
     RequireFile(ui_->SHAEdit1->text());
     const WaitCursor wait;
-    ui_->SHAMemo3->setPlainText(from_text(SHA3Hash1.HashFile(to_path(ui_->SHAEdit1->text()))));
+    ui_->SHAMemo3->SetContent(from_text(SHA3Hash1.HashFile(to_path(ui_->SHAEdit1->text()))));
 }
 
 QStringList SHA3Page::Information() const {
@@ -92,9 +92,9 @@ void SHA3Page::Show(const SHA3State& state) {
     ChooseItems(state.choices);
     ui_->SHACMBSIZE->setCurrentIndex(ui_->SHACMBSIZE->findText(state.version));
     ui_->SHAEdit2->setText(state.size);
-    ui_->SHAMemo1->setPlainText(state.text);
-    ui_->SHAMemo2->setPlainText(state.text_digest);
-    ui_->SHAMemo3->setPlainText(state.file_digest);
+    ui_->SHAMemo1->SetContent(state.text);
+    ui_->SHAMemo2->SetContent(state.text_digest);
+    ui_->SHAMemo3->SetContent(state.file_digest);
     ui_->SHAEdit1->setText(state.path);
 }
 

@@ -89,7 +89,7 @@ void HistoryTab::ShowPreview() {
         note = error.what();  // Moving through the list should not raise one box after another.
     }
     ui_->OrgMemo->setPlaceholderText(note);
-    ui_->OrgMemo->setPlainText(record.OrgMemo);
+    ui_->OrgMemo->SetContent(record.OrgMemo);
     ui_->OrgPhoto->SetPicture(QImage::fromData(record.OrgPhoto));
     ui_->Preview->setCurrentWidget(record.OrgPhoto.isEmpty() ? static_cast<QWidget*>(ui_->OrgMemo)
                                                              : ui_->OrgPhoto);

@@ -76,7 +76,7 @@ void Program::ClickRow(const QString& list, int row) {
 void Program::Type(const QString& name, const QString& text) {
     QWidget* control = Reveal(name);
     control->setFocus();
-    if (auto* memo = qobject_cast<Memo*>(control)) return memo->setPlainText(text);
+    if (auto* memo = qobject_cast<Memo*>(control)) return memo->SetContent(text);
     Find<QLineEdit>(name)->setText(text);
 }
 

@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QMediaPlayer>
 #include <QToolButton>
@@ -146,6 +147,29 @@ TEST(History, KeepsOnlyASmallPreview) {
     EXPECT_LT(QFileInfo(app.Data("VexloHist.cds")).size(), 100'000);
     app.ClickRow("ListBox2", 1);
     EXPECT_EQ(app.Find<PictureView>("OrgPhoto")->Picture().size(), QSize(256, 128));
+}
+
+TEST(Memo, FoldsInVeryLongLinesAreNoPartOfItsContent) {
+    // The odd start puts a surrogate pair across every even position.
+    const QString text = "a" + QString("😀").repeated(20'000) + "\n\nend\n";
+    Memo memo;
+    QApplication::clipboard()->setText(text);
+    memo.paste();
+    ASSERT_GT(memo.blockCount(), text.count('\n') + 1);
+    EXPECT_TRUE(memo.Content() == text);
+
+    memo.selectAll();
+    memo.cut();
+    EXPECT_TRUE(QApplication::clipboard()->text() == text);
+    memo.undo();
+    EXPECT_TRUE(memo.Content() == text);
+
+    // Return, typed in a paragraph that holds nothing but its fold, is a real line break.
+    memo.SetContent(QString((16 << 10) + 1, 'x'));
+    memo.moveCursor(QTextCursor::End);
+    QTest::keyClick(&memo, Qt::Key_Backspace);
+    QTest::keyClick(&memo, Qt::Key_Return);
+    EXPECT_EQ(memo.Content().right(2), "x\n");
 }
 
 TEST(Keys, FavourNoLetter) {
