@@ -12,6 +12,9 @@
 namespace vexlo {
 namespace {
 
+/// Keeps a peer from pushing the buttons of a question off the screen.
+constexpr qsizetype longest_sender = 80;
+
 void save(QIODevice& stream, const QString& path) {
     constexpr qint64 chunk_size = 1 << 20;
 
@@ -56,7 +59,7 @@ void Receiver::ReceivePicture(QIODevice& stream) {
 
 std::optional<QStringList> Receiver::ReceiveText(QIODevice& stream) {
     const QByteArray bytes = stream.size() <= most_text_bytes ? stream.readAll() : QByteArray();
-    if (bytes.size() != stream.size()) {
+    if (bytes.size() != stream.size() || !is_within_limits(bytes)) {
         shell_.SetStatus("Text Not Received from Device.");
         return std::nullopt;
     }
@@ -67,7 +70,7 @@ std::optional<QStringList> Receiver::ReceiveText(QIODevice& stream) {
 }
 
 void Receiver::ShowText(const QStringList& lines) {
-    ui_.Memo3->setPlainText(lines.join('\n'));
+    ui_.Memo3->SetContent(lines.join('\n'));
     ui_.Incoming->setCurrentWidget(ui_.Memo3);
 }
 
@@ -80,8 +83,9 @@ void Receiver::ReceiveFile(const Message& message, QIODevice& stream) {
     const bool is_media = message.kind == MessageKind::media;
     const QString question = is_media ? "Do You want to Add this Media or Database File - "
                                       : "Do You want to Accept this File - ";
-    const bool accepted = shell_.dialogs().Ask(
-        Dialogs::Tone::warning, question + name + " just Sent from " + message.sender);
+    const bool accepted =
+        shell_.dialogs().Ask(Dialogs::Tone::warning, question + name + " just Sent from " +
+                                                         message.sender.left(longest_sender));
     if (accepted) save(stream, join_path(settings_.SENDFILE_PATH, name));
 
     if (is_media) {

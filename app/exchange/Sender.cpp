@@ -65,7 +65,7 @@ void Sender::Preview(const QString& path) {
     if (is_textual(kind)) {
         const TextPreview preview = read_text(path, most_preview_bytes);
         holds_text_ = preview.whole && preview.plain;
-        ui_.Memo2->setPlainText(holds_text_ ? preview.text : QString());
+        ui_.Memo2->SetContent(holds_text_ ? preview.text : QString());
         if (holds_text_ && kind == FileKind::text) ui_.Outgoing->setCurrentWidget(ui_.Memo2);
     }
     previewed_ = path;
@@ -98,7 +98,7 @@ void Sender::SendPicture(const QString& peer, const QString& path) {
 
 void Sender::SendText(const QString& description, const QStringList& lines) {
     const QByteArray bytes = to_byte_form(lines);
-    if (bytes.size() > most_text_bytes) fail("The text is too long to send.");
+    if (!is_within_limits(bytes)) fail("The text is too long to send.");
     SendBytes(description, bytes);
 }
 

@@ -48,7 +48,7 @@ Message parse_description(const QString& description) {
     const qsizetype name_end = description.lastIndexOf(separator);
     if (name_end < name_start) return {kind, {}, {}};
     return {kind, trim(file_name_of(description.sliced(name_start, name_end - name_start))),
-            trim(description.sliced(name_end + separator.size()))};
+            description.sliced(name_end + separator.size()).simplified()};
 }
 
 }  // namespace vexlo

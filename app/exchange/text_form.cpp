@@ -2,6 +2,11 @@
 
 namespace vexlo {
 
+bool is_within_limits(const QByteArray& bytes) {
+    constexpr qsizetype most_lines = 1'000'000;
+    return bytes.size() <= most_text_bytes && bytes.count('\n') + bytes.count('\r') < most_lines;
+}
+
 QByteArray to_byte_form(const QStringList& lines) {
     return "\xEF\xBB\xBF" + lines.join('\n').toUtf8();
 }

@@ -8,6 +8,9 @@ namespace vexlo {
 /// The longest text that is taken from a peer or a zip, in bytes.
 inline constexpr qsizetype most_text_bytes = 64 << 20;
 
+/// Whether a byte form is within that length, and has no more lines than a memo can hold.
+[[nodiscard]] bool is_within_limits(const QByteArray& bytes);
+
 /// The byte-order mark, then the lines in UTF-8 with one line feed between each two.
 [[nodiscard]] QByteArray to_byte_form(const QStringList& lines);
 

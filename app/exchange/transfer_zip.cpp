@@ -15,6 +15,7 @@ constexpr auto information_member = "W8754ENC.Txt.enc";
 constexpr auto key_member = "W8754PNC.Txt";
 
 constexpr int key_characters = 16;
+constexpr qint64 most_padding_bytes = 16;
 constexpr qint64 most_key_bytes = 1 << 10;
 
 template <class Direction>
@@ -30,10 +31,16 @@ QByteArray run_cipher(Direction direction, const QString& key, const QByteArray&
     return to_byte_array(result.Memory());
 }
 
+QByteArray within_limits(QByteArray text) {
+    if (!is_within_limits(text)) fail("The page's texts are too long for a transfer zip.");
+    return text;
+}
+
 QStringList read_information(const TZipFile& zip) {
     const QString key_line = from_byte_form(zip.Read(key_member, most_key_bytes)).value(0);
-    return from_byte_form(run_cipher(&TAESEncryption::DecryptStream, UnConvertPassword(key_line),
-                                     zip.Read(information_member, most_text_bytes)));
+    const QByteArray encrypted = zip.Read(information_member, most_text_bytes + most_padding_bytes);
+    return from_byte_form(within_limits(
+        run_cipher(&TAESEncryption::DecryptStream, UnConvertPassword(key_line), encrypted)));
 }
 
 }  // namespace
@@ -42,8 +49,7 @@ int CreateZipFile(const QString& zip_path, const QStringList& files,
                   const QStringList& information) {
     const QString key = generate_key(key_characters);
     const QByteArray encrypted =
-        run_cipher(&TAESEncryption::EncryptStream, key, to_byte_form(information));
-    if (encrypted.size() > most_text_bytes) fail("The page's texts are too long for a zip.");
+        run_cipher(&TAESEncryption::EncryptStream, key, within_limits(to_byte_form(information)));
 
     std::vector<ZipMember> members;
     for (const QString& file : files) {

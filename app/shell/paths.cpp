@@ -1,6 +1,7 @@
 #include "app/shell/paths.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace vexlo {
 
@@ -37,7 +38,8 @@ bool is_plain_file_name(const QString& name) {
     const auto forbidden = [](QChar character) {
         return character == FILE_DELIM || character.category() == QChar::Other_Control;
     };
-    return !name.isEmpty() && name != "." && name != ".." && std::ranges::none_of(name, forbidden);
+    return !name.isEmpty() && name.size() <= NAME_MAX && name != "." && name != ".." &&
+           std::ranges::none_of(name, forbidden);
 }
 
 }  // namespace vexlo
