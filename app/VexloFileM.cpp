@@ -18,7 +18,7 @@ TVexloFile1::TVexloFile1(const Environment& environment, Dialogs& dialogs)
       options_table_(join_path(environment.data_folder, "Options.cds"), vault_),
       ui_(build_form<Ui::VexloFileM>(this)),
       DspFile1(shell_, settings_),
-      select_(shell_, settings_, home_folder_),
+      select_(shell_, settings_),
       history_(shell_, history_table_),
       encrypt_(shell_, settings_, history_),
       options_(shell_, options_table_),
@@ -84,6 +84,7 @@ void TVexloFile1::FormCreate() {
          {DownloadFolder("RecvFiles"), settings_.ZIPPATH, settings_.UNZIPPATH}) {
         QDir().mkpath(folder);
     }
+    select_.OpenFolder(home_folder_);
     LoadOptions();
     QTimer::singleShot(0, this, [this] { shell_.Run([this] { history_.LoadListBox2(); }); });
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractFileIconProvider>
 #include <QFileSystemModel>
+#include <QTimer>
 
 #include "app/shell/forms.h"
 #include "app/workspace/TileDelegate.h"
@@ -31,7 +32,7 @@ QFileSystemModel* new_model(QDir::Filters filters, QObject* parent) {
 
 }  // namespace
 
-SelectTab::SelectTab(Shell& shell, const Settings& settings, const QString& start_folder)
+SelectTab::SelectTab(Shell& shell, const Settings& settings)
     : shell_(shell),
       ui_(build_form<Ui::SelectTab>(this)),
       folders_(new_model(QDir::AllDirs, this)),
@@ -55,8 +56,13 @@ SelectTab::SelectTab(Shell& shell, const Settings& settings, const QString& star
                 if (index.isValid()) SetCurrentPath(entries_->filePath(index));
             });
 
-    OpenFolder(start_folder);
-    ui_->FolderTree->expand(ui_->FolderTree->currentIndex());
+    // The folders above the open one are read in the background, and push it out of sight.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
+        if (!entries_->rootPath().startsWith(folder)) return;
+        QTimer::singleShot(0, this, [tree = ui_->FolderTree] {
+            tree->scrollTo(tree->currentIndex(), QAbstractItemView::EnsureVisible);
+        });
+    });
 }
 
 SelectTab::~SelectTab() = default;

@@ -19,8 +19,10 @@ class SelectTab : public QWidget {
     Q_OBJECT
 
 public:
-    SelectTab(Shell& shell, const Settings& settings, const QString& start_folder);
+    SelectTab(Shell& shell, const Settings& settings);
     ~SelectTab() override;
+
+    void OpenFolder(const QString& folder);
 
     /// The tile that was marked last, or else the open folder.
     [[nodiscard]] const QString& CURRFILE_PATH() const { return current_path_; }
@@ -33,7 +35,6 @@ private:
     void TSAddBtnClick();
     void TSOpenBtnClick();
     void TSUpBtnClick();
-    void OpenFolder(const QString& folder);
     void SetCurrentPath(const QString& path);
 
     Shell& shell_;
