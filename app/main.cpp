@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QPalette>
 #include <QStandardPaths>
 #include <csignal>
 
@@ -13,6 +14,11 @@ int main(int argc, char** argv) {
     const QApplication application(argc, argv);
     QApplication::setApplicationName("Vexlo");
     QApplication::setDesktopFileName("vexlo");
+
+    // Some dark themes leave the hints in empty fields black. Grey can be read on any.
+    QPalette hints;
+    hints.setColor(QPalette::PlaceholderText, QColor(128, 128, 128));
+    QApplication::setPalette(hints);
 
     vexlo::Environment environment;
     environment.data_folder = QDir::currentPath();

@@ -2,7 +2,7 @@
 
 #include <QAbstractFileIconProvider>
 #include <QFileSystemModel>
-#include <QTimer>
+#include <QShortcut>
 
 #include "app/shell/forms.h"
 #include "app/workspace/TileDelegate.h"
@@ -48,7 +48,10 @@ SelectTab::SelectTab(Shell& shell, const Settings& settings)
     shell.OnClick(ui_->TSAddBtn, this, &SelectTab::TSAddBtnClick);
     shell.OnClick(ui_->TSOpenBtn, this, &SelectTab::TSOpenBtnClick);
     shell.OnClick(ui_->TSUpBtn, this, &SelectTab::TSUpBtnClick);
-    connect(ui_->TileList, &QListView::activated, ui_->TSOpenBtn, &QPushButton::click);
+    // Not `activated`: on some desktops that is the single click which only marks a tile here.
+    connect(ui_->TileList, &QListView::doubleClicked, ui_->TSOpenBtn, &QPushButton::click);
+    new QShortcut(Qt::Key_Return, ui_->TileList, ui_->TSOpenBtn, &QPushButton::click,
+                  Qt::WidgetShortcut);
     connect(ui_->FolderTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { OpenFolder(folders_->filePath(index)); });
     connect(ui_->TileList->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -57,12 +60,10 @@ SelectTab::SelectTab(Shell& shell, const Settings& settings)
             });
 
     // The folders above the open one are read in the background, and push it out of sight.
-    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
-        if (!entries_->rootPath().startsWith(folder)) return;
-        QTimer::singleShot(0, this, [tree = ui_->FolderTree] {
-            tree->scrollTo(tree->currentIndex(), QAbstractItemView::EnsureVisible);
-        });
-    });
+    const auto keep_in_sight = [tree = ui_->FolderTree] {
+        if (!tree->underMouse()) tree->scrollTo(tree->currentIndex());
+    };
+    connect(folders_, &QFileSystemModel::layoutChanged, this, keep_in_sight, Qt::QueuedConnection);
 }
 
 SelectTab::~SelectTab() = default;
