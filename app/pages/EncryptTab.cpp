@@ -1,5 +1,9 @@
 #include "app/pages/EncryptTab.h"
 
+#include <QProxyStyle>
+#include <QStyleOption>
+#include <QTabBar>
+
 #include "app/pages/AESGCMPage.h"
 #include "app/pages/AESPage.h"
 #include "app/pages/RSAPage.h"
@@ -10,6 +14,19 @@
 #include "ui_EncryptTab.h"
 
 namespace vexlo {
+namespace {
+
+/// Qt draws the current tab even when it is hidden, as a scrap of text in the bar's corner.
+class HiddenTabStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_TabBarTab && option->rect.isEmpty()) return;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+}  // namespace
 
 EncryptTab::EncryptTab(Shell& shell, const Settings& settings, HistoryTab& history)
     : shell_(shell),
@@ -24,6 +41,9 @@ EncryptTab::EncryptTab(Shell& shell, const Settings& settings, HistoryTab& histo
     // Only a history record, a peer or a transfer zip brings the RSA page up.
     ui_->TabControl2->setTabVisible(add(new RSAPage(context)), false);
     add(new SHA3Page(context));
+    auto* style = new HiddenTabStyle;
+    style->setParent(this);
+    ui_->TabControl2->tabBar()->setStyle(style);
 
     shell.OnClick(ui_->TEOpnBtn, this, [](EncryptTab* tab) { tab->files_.TEOpnBtnClick(); });
     connect(ui_->ListBox1, &QListWidget::itemClicked, this, &EncryptTab::ListBox1ItemClick);
