@@ -1,0 +1,152 @@
+#include "platform/cloud/CloudBoxNetDrive.h"
+
+#include <QCryptographicHash>
+
+namespace vexlo {
+namespace {
+
+/// Box takes a file in one request up to 50 MB, and in parts from 20 MB on.
+constexpr qint64 smallest_file_in_parts = 20 << 20;
+/// The service chooses the size of a part, and each is held in memory.
+constexpr qint64 largest_part = 512 << 20;
+constexpr auto item_fields = "type,id,name,size,created_at,modified_at";
+
+QString folder_id(const QString& id) {
+    return id.isEmpty() ? "0" : id;
+}
+
+QJsonObject placement(const QString& parent_id, const QString& name) {
+    return {{"name", name}, {"parent", QJsonObject{{"id", folder_id(parent_id)}}}};
+}
+
+TCloudItem to_item(const QJsonValue& json, const QString& parent_id) {
+    return {
+        .Id = wire::required_text(json["id"]),
+        .ParentId = parent_id,
+        .FileName = json["name"].toString(),
+        .ItemType = json["type"] == "folder" ? TCloudItemType::ciFolder : TCloudItemType::ciFile,
+        .Size = json["size"].toInteger(),
+        .CreationDate = wire::to_date(json["created_at"]),
+        .ModifiedDate = wire::to_date(json["modified_at"])};
+}
+
+QByteArray sha1(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+}
+
+}  // namespace
+
+CloudEndpoint TCloudBoxNetDrive::PublicEndpoint() {
+    return {.authorize = "https://account.box.com/api/oauth2/authorize",
+            .token = "https://api.box.com/oauth2/token",
+            .redirect = "http://127.0.0.1:8888/",
+            .api = "https://api.box.com/2.0",
+            .content = "https://upload.box.com/api/2.0"};
+}
+
+TCloudBoxNetDrive::TCloudBoxNetDrive(CloudEndpoint endpoint, TokenFile token_file)
+    : TCloudStorage("Box", {.authorize_fields = {{"scope", "root_readwrite"}}, .pkce = false},
+                    std::move(endpoint), std::move(token_file)) {}
+
+QString TCloudBoxNetDrive::AddressOf(const TCloudItem& item) const {
+    return endpoint_.api + (item.IsFolder() ? "/folders/" : "/files/") + wire::escaped(item.Id);
+}
+
+HttpRequest TCloudBoxNetDrive::AccountRequest() const {
+    return {"GET", endpoint_.api + "/users/me"};
+}
+
+HttpRequest TCloudBoxNetDrive::ContentRequest(const TCloudItem& item) const {
+    return {"GET", AddressOf(item) + "/content"};
+}
+
+TCloudStorage::Refusal TCloudBoxNetDrive::Explain(const HttpReply& reply) const {
+    const QJsonObject error = reply.Json();
+    return {error["message"].toString(error["code"].toString()),
+            error["code"] == "operation_blocked_temporary"};
+}
+
+QList<TCloudItem> TCloudBoxNetDrive::ListItems() {
+    QList<TCloudItem> items;
+    for (QStringList folders = {QString()}; !folders.isEmpty();) {
+        const QString folder = folders.takeLast();
+        const QString path = endpoint_.api + "/folders/" + wire::escaped(folder_id(folder));
+        QString marker;
+        do {
+            wire::Fields query = {
+                {"usemarker", "true"}, {"limit", "1000"}, {"fields", item_fields}};
+            if (!marker.isEmpty()) query.append({"marker", marker});
+            const QJsonObject page = Call({"GET", wire::address(path + "/items", query)});
+            for (const QJsonValue entry : wire::required_array(page["entries"])) {
+                if (entry["type"] == "web_link") continue;  // A bookmark has no content.
+                items.append(to_item(entry, folder));
+                if (items.last().IsFolder()) folders.append(items.last().Id);
+            }
+            marker = page["next_marker"].toString();
+        } while (!marker.isEmpty());
+    }
+    return items;
+}
+
+TCloudItem TCloudBoxNetDrive::LoadFileInfo(const TCloudItem& item) {
+    const QUrl url = wire::address(AddressOf(item), {{"fields", item_fields}});
+    return to_item(Call({"GET", url}), item.ParentId);
+}
+
+TCloudItem TCloudBoxNetDrive::MakeFolder(const QString& parent_id, const QString& name) {
+    const QUrl url = endpoint_.api + "/folders";
+    return to_item(Call(wire::json_request("POST", url, placement(parent_id, name))), parent_id);
+}
+
+void TCloudBoxNetDrive::Trash(const TCloudItem& item) {
+    Call({"DELETE", AddressOf(item) + (item.IsFolder() ? "?recursive=true" : "")});
+}
+
+TCloudItem TCloudBoxNetDrive::Store(const QString& parent_id, UploadSource& file) {
+    const QJsonObject stored = file.Size() < smallest_file_in_parts ? StoreWhole(parent_id, file)
+                                                                    : StoreInParts(parent_id, file);
+    return to_item(stored["entries"][0], parent_id);
+}
+
+QJsonObject TCloudBoxNetDrive::StoreWhole(const QString& parent_id, UploadSource& file) {
+    HttpRequest request = file.Piece("POST", endpoint_.content + "/files/content", 0, file.Size());
+    request.headers["Content-MD5"] = sha1(request.body).toHex();  // SHA-1, despite the name.
+
+    // The attributes must come first. They carry the name, so the part's own does not matter.
+    const QByteArray boundary = wire::random_text();
+    const QByteArray part = "--" + boundary + "\r\nContent-Disposition: form-data; name=";
+    request.headers["Content-Type"] = "multipart/form-data; boundary=" + boundary;
+    request.body.prepend(part + "\"attributes\"\r\n\r\n" +
+                         wire::to_json(placement(parent_id, file.Name())) + "\r\n" + part +
+                         "\"file\"; filename=\"file\"\r\n"
+                         "Content-Type: application/octet-stream\r\n\r\n");
+    request.body.append("\r\n--" + boundary + "--\r\n");
+    return Call(request);
+}
+
+QJsonObject TCloudBoxNetDrive::StoreInParts(const QString& parent_id, UploadSource& file) {
+    const QJsonObject session =
+        Call(wire::json_request("POST", endpoint_.content + "/files/upload_sessions",
+                                {{"folder_id", folder_id(parent_id)},
+                                 {"file_size", file.Size()},
+                                 {"file_name", file.Name()}}));
+    const QUrl part_url = wire::required_text(session["session_endpoints"]["upload_part"]);
+    const QUrl commit_url = wire::required_text(session["session_endpoints"]["commit"]);
+    const qint64 part_size = session["part_size"].toInteger();
+    if (part_size <= 0 || part_size > largest_part) wire::fail_unexpected_reply();
+
+    QJsonArray parts;
+    QCryptographicHash whole(QCryptographicHash::Sha1);
+    for (qint64 offset = 0; offset < file.Size(); offset += part_size) {
+        HttpRequest request = file.Range(part_url, offset, part_size);
+        request.headers["Digest"] = "sha=" + sha1(request.body).toBase64();
+        whole.addData(request.body);
+        parts.append(Call(request).value("part"));
+    }
+
+    HttpRequest commit = wire::json_request("POST", commit_url, {{"parts", parts}});
+    commit.headers["Digest"] = "sha=" + whole.result().toBase64();
+    return Call(commit);
+}
+
+}  // namespace vexlo

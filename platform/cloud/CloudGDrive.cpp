@@ -1,0 +1,164 @@
+#include "platform/cloud/CloudGDrive.h"
+
+#include "platform/conversions.h"
+
+namespace vexlo {
+namespace {
+
+/// A multiple of 256 KiB, as the service demands.
+constexpr qint64 piece_size = 8 << 20;
+constexpr int max_pieces_without_progress = 3;
+constexpr int resume_incomplete = 308;
+constexpr auto folder_type = "application/vnd.google-apps.folder";
+constexpr auto item_fields = "id,name,mimeType,size,createdTime,modifiedTime,parents";
+
+QString folder_id(const QString& id) {
+    return id.isEmpty() ? "root" : id;
+}
+
+QJsonObject placement(const QString& parent_id, const QString& name) {
+    return {{"name", name}, {"parents", QJsonArray{folder_id(parent_id)}}};
+}
+
+TCloudItem to_item(const QJsonValue& json) {
+    const bool folder = json["mimeType"] == folder_type;
+    return {.Id = wire::required_text(json["id"]),
+            .ParentId = json["parents"][0].toString(),
+            .FileName = json["name"].toString(),
+            .ItemType = folder ? TCloudItemType::ciFolder : TCloudItemType::ciFile,
+            .Size = json["size"].toString().toLongLong(),
+            .CreationDate = wire::to_date(json["createdTime"]),
+            .ModifiedDate = wire::to_date(json["modifiedTime"])};
+}
+
+/// A text inside a search.
+QString quoted(QString text) {
+    return '\'' + text.replace('\\', "\\\\").replace('\'', "\\'") + '\'';
+}
+
+/// How many bytes a "308" says have arrived: "Range: bytes=0-<last>", or none without it.
+qint64 bytes_received(const HttpReply& reply) {
+    if (!reply.headers.contains("range")) return 0;
+    return reply.headers["range"].split('-').last().toLongLong() + 1;
+}
+
+OAuthDialect dialect() {
+    return {.authorize_fields = {{"scope",
+                                  "https://www.googleapis.com/auth/drive "
+                                  "https://www.googleapis.com/auth/drive.file"},
+                                 {"access_type", "offline"},
+                                 {"prompt", "consent"}},
+            .listens = true};
+}
+
+}  // namespace
+
+CloudEndpoint TCloudGDrive::PublicEndpoint() {
+    return {.authorize = "https://accounts.google.com/o/oauth2/v2/auth",
+            .token = "https://oauth2.googleapis.com/token",
+            .redirect = "http://127.0.0.1:8889/",
+            .api = "https://www.googleapis.com/drive/v3",
+            .content = "https://www.googleapis.com/upload/drive/v3"};
+}
+
+TCloudGDrive::TCloudGDrive(CloudEndpoint endpoint, TokenFile token_file)
+    : TCloudStorage("Google Drive", dialect(), std::move(endpoint), std::move(token_file)) {}
+
+QString TCloudGDrive::AddressOf(const TCloudItem& item) const {
+    return endpoint_.api + "/files/" + wire::escaped(item.Id);
+}
+
+HttpRequest TCloudGDrive::AccountRequest() const {
+    return {"GET", endpoint_.api + "/about?fields=user"};
+}
+
+HttpRequest TCloudGDrive::ContentRequest(const TCloudItem& item) const {
+    return {"GET", AddressOf(item) + "?alt=media"};
+}
+
+TCloudStorage::Refusal TCloudGDrive::Explain(const HttpReply& reply) const {
+    const QJsonValue error = reply.Json().value("error");
+    const QJsonValue cause = error["errors"][0]["reason"];
+    return {error["message"].toString(),
+            cause == "rateLimitExceeded" || cause == "userRateLimitExceeded"};
+}
+
+QList<TCloudItem> TCloudGDrive::Search(const QString& condition) {
+    QList<TCloudItem> items;
+    QString page_token;
+    do {
+        wire::Fields query = {{"q", condition},
+                              {"pageSize", "1000"},
+                              {"fields", QString("nextPageToken,files(%1)").arg(item_fields)}};
+        if (!page_token.isEmpty()) query.append({"pageToken", page_token});
+        const QJsonObject page = Call({"GET", wire::address(endpoint_.api + "/files", query)});
+        for (const QJsonValue file : wire::required_array(page["files"])) {
+            items.append(to_item(file));
+        }
+        page_token = page["nextPageToken"].toString();
+    } while (!page_token.isEmpty());
+    return items;
+}
+
+QList<TCloudItem> TCloudGDrive::ListItems() {
+    const QString root_id =
+        wire::required_text(Call({"GET", endpoint_.api + "/files/root?fields=id"}).value("id"));
+    QList<TCloudItem> items = Search("trashed=false");
+    // What others have shared is listed too, but lies in no folder of this drive.
+    items.removeIf([](const TCloudItem& item) { return item.ParentId.isEmpty(); });
+    for (TCloudItem& item : items) {
+        if (item.ParentId == root_id) item.ParentId.clear();
+    }
+    return items;
+}
+
+/// Google would keep two items of one name side by side, with nothing to tell them apart.
+void TCloudGDrive::RequireFreeName(const QString& parent_id, const QString& name) {
+    const QString condition = QString("name=%1 and %2 in parents and trashed=false")
+                                  .arg(quoted(name), quoted(folder_id(parent_id)));
+    if (!Search(condition).isEmpty()) {
+        fail(QString("An item named \"%1\" already exists in that folder.").arg(name));
+    }
+}
+
+TCloudItem TCloudGDrive::MakeFolder(const QString& parent_id, const QString& name) {
+    RequireFreeName(parent_id, name);
+    QJsonObject folder = placement(parent_id, name);
+    folder["mimeType"] = folder_type;
+    const QUrl url = wire::address(endpoint_.api + "/files", {{"fields", item_fields}});
+    return to_item(Call(wire::json_request("POST", url, folder)));
+}
+
+void TCloudGDrive::Trash(const TCloudItem& item) {
+    // DELETE would pass the trash by.
+    Call(wire::json_request("PATCH", AddressOf(item), {{"trashed", true}}));
+}
+
+TCloudItem TCloudGDrive::Store(const QString& parent_id, UploadSource& file) {
+    RequireFreeName(parent_id, file.Name());
+    HttpRequest start =
+        wire::json_request("POST",
+                           wire::address(endpoint_.content + "/files",
+                                         {{"uploadType", "resumable"}, {"fields", item_fields}}),
+                           placement(parent_id, file.Name()));
+    start.headers["X-Upload-Content-Length"] = QByteArray::number(file.Size());
+    const HttpReply started = Send(start);
+    Accepted(started);
+    const QUrl session = wire::required_text(QString(started.headers["location"]));
+
+    // The service may keep less than it was sent, and says where to go on.
+    qint64 offset = 0;
+    qint64 furthest = 0;
+    for (int stalls = 0; stalls < max_pieces_without_progress;) {
+        const HttpReply reply = Send(file.Range(session, offset, piece_size));
+        if (reply.status != resume_incomplete) return to_item(Accepted(reply));
+
+        offset = bytes_received(reply);
+        if (offset < 0 || offset > file.Size()) wire::fail_unexpected_reply();
+        stalls = offset > furthest ? 0 : stalls + 1;
+        furthest = std::max(furthest, offset);
+    }
+    Refuse("it takes no more of the file");
+}
+
+}  // namespace vexlo

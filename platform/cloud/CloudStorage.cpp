@@ -1,0 +1,246 @@
+#include "platform/cloud/CloudStorage.h"
+
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSet>
+
+#include "crypto/base/FileReplacement.h"
+#include "platform/conversions.h"
+
+namespace vexlo {
+namespace {
+
+Q_LOGGING_CATEGORY(cloud_log, "vexlo.cloud")
+
+constexpr int max_repeats = 5;
+constexpr double longest_pause_seconds = 120;
+constexpr qint64 max_preview_size = 32 << 20;
+
+/// "202 Accepted" with a time to come back at: the work is not done yet.
+bool is_pending(const HttpReply& reply) {
+    return reply.status == 202 && reply.headers.contains("retry-after");
+}
+
+}  // namespace
+
+TCloudStorage::TCloudStorage(QString name, OAuthDialect dialect, CloudEndpoint endpoint,
+                             TokenFile token_file, LogLevel log_level)
+    : endpoint_(std::move(endpoint)),
+      name_(std::move(name)),
+      dialect_(std::move(dialect)),
+      token_file_(std::move(token_file)),
+      log_level_(log_level),
+      http_(endpoint_.timeout, endpoint_.api.startsWith("http:")) {}
+
+// Tokens
+
+void TCloudStorage::LoadTokens() {
+    tokens_ = token_file_.Load();
+}
+
+void TCloudStorage::SaveTokens() {
+    token_file_.Save(tokens_);
+}
+
+void TCloudStorage::ClearTokens() {
+    tokens_ = {};
+    SaveTokens();
+}
+
+bool TCloudStorage::TestTokens() {
+    if (tokens_.access.isEmpty()) return false;
+    const HttpReply reply = SendPatiently(AccountRequest());
+    if (reply.status == 400 || reply.status == 401) return false;
+    Accepted(reply);
+    return true;
+}
+
+bool TCloudStorage::RefreshAccess() {
+    if (tokens_.refresh.isEmpty()) return false;
+    const HttpReply reply =
+        RequestTokens({{"grant_type", "refresh_token"}, {"refresh_token", tokens_.refresh}});
+    if (reply.status == 400 || reply.status == 401) return false;
+
+    const QJsonObject granted = Accepted(reply);
+    tokens_ = {wire::required_text(granted["access_token"]),
+               granted["refresh_token"].toString(tokens_.refresh)};
+    SaveTokens();
+    return true;
+}
+
+void TCloudStorage::DoAuth(const std::function<void(SignIn&)>& show_window) {
+    const auto closed = qScopeGuard([this] { emit OnAuthFormClose(); });
+    SignIn sign_in(dialect_, endpoint_.authorize, endpoint_.redirect, FApp.Key);
+    show_window(sign_in);
+    if (!sign_in.IsFinished()) return;
+
+    const QJsonObject granted = Accepted(RequestTokens(sign_in.Grant()));
+    tokens_ = {wire::required_text(granted["access_token"]), granted["refresh_token"].toString()};
+    emit OnReceivedAccessToken();
+}
+
+HttpReply TCloudStorage::RequestTokens(wire::Fields grant) {
+    grant.append({"client_id", FApp.Key});
+    if (dialect_.sends_secret && !FApp.Secret.isEmpty()) {
+        grant.append({"client_secret", FApp.Secret});
+    }
+    return SendPatiently({.method = "POST",
+                          .url = endpoint_.token,
+                          .headers = {{"Content-Type", "application/x-www-form-urlencoded"}},
+                          .body = wire::form(grant).toLatin1(),
+                          .needs_token = false});
+}
+
+// Items
+
+void TCloudStorage::GetDriveInfo() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        try {
+            items_ = ListItems();
+            return;
+        } catch (const ListingExpired&) {
+            continue;
+        }
+    }
+    Refuse("the listing expired before it was complete");
+}
+
+TCloudItem TCloudStorage::CreateFolder(const TCloudItem* parent, const QString& name) {
+    const QString parent_id = parent ? parent->Id : QString();
+    return Adopt(MakeFolder(parent_id, name), parent_id);
+}
+
+void TCloudStorage::Delete(const TCloudItem& item) {
+    Trash(item);
+    // The contents go too: a new folder may come to have the same id, where ids are paths.
+    QSet<QString> gone = {item.Id};
+    for (qsizetype known = 0; std::exchange(known, gone.size()) != gone.size();) {
+        for (const TCloudItem& other : std::as_const(items_)) {
+            if (gone.contains(other.ParentId)) gone.insert(other.Id);
+        }
+    }
+    items_.removeIf([&](const TCloudItem& other) { return gone.contains(other.Id); });
+}
+
+void TCloudStorage::Download(const TCloudItem& item, const QString& path) {
+    FileReplacement file(to_path(path));
+    Receive(item, ContentRequest(item),
+            [&](const QByteArray& bytes) { file.Write(view_of(bytes)); });
+    file.Commit();
+}
+
+TCloudItem TCloudStorage::Upload(const TCloudItem* target, const QString& path) {
+    QString parent_id;
+    if (target) parent_id = target->IsFolder() ? target->Id : target->ParentId;
+
+    UploadSource file(
+        path, [&](qint64 position, qint64 total) { emit OnUploadProgress(path, position, total); });
+    TCloudItem item = Adopt(Store(parent_id, file), parent_id);
+    emit OnUploadProgress(path, file.Size(), file.Size());
+    return item;
+}
+
+QByteArray TCloudStorage::Preview(const TCloudItem& item) {
+    return item.Size > max_preview_size ? QByteArray() : FetchPreview(item);
+}
+
+TCloudItem TCloudStorage::Adopt(TCloudItem item, const QString& parent_id) {
+    item.ParentId = parent_id;
+    items_.removeIf([&](const TCloudItem& other) { return other.Id == item.Id; });
+    items_.append(item);
+    return item;
+}
+
+// Requests
+
+QByteArray TCloudStorage::Fetch(const TCloudItem& item, HttpRequest request) {
+    QByteArray content;
+    Receive(item, std::move(request), [&](const QByteArray& bytes) {
+        if ((content += bytes).size() > max_preview_size) fail("The picture is too large to show.");
+    });
+    return content;
+}
+
+void TCloudStorage::Receive(const TCloudItem& item, HttpRequest request, const ByteSink& sink) {
+    qint64 received = 0;
+    request.sink = [&](const QByteArray& bytes) {
+        received += bytes.size();
+        sink(bytes);
+    };
+    const HttpReply reply = Send(request);
+    Accepted(reply);
+    if (reply.status != 200) wire::fail_unexpected_reply();
+
+    // Qt now and then reports a connection that broke off in mid-body as finished without error.
+    bool announced = false;
+    const qint64 length = reply.headers["content-length"].toLongLong(&announced);
+    const qint64 expected = announced ? length : item.Size;
+    if (received != expected) {
+        fail(QString("%1 sent %2 bytes of a file of %3.").arg(name_).arg(received).arg(expected));
+    }
+}
+
+HttpReply TCloudStorage::Send(const HttpRequest& request) {
+    HttpReply reply = SendPatiently(request);
+    const bool expired = reply.status == 401 && request.needs_token;
+    return expired && TCloudStorage::RefreshAccess() ? SendPatiently(request) : reply;
+}
+
+HttpReply TCloudStorage::SendPatiently(HttpRequest request) {
+    if (request.needs_token) {
+        if (tokens_.access.isEmpty()) fail(QString("You are not signed in to %1.").arg(name_));
+        request.headers["Authorization"] = "Bearer " + tokens_.access.toUtf8();
+    }
+    for (int repeats = 0;; ++repeats) {
+        HttpReply reply = http_.Send(request);
+        Log(request, reply);
+        const auto pause = PauseBeforeRepeat(request, reply, repeats);
+        if (!pause) return reply;
+        http_.Pause(*pause);
+    }
+}
+
+std::optional<std::chrono::milliseconds> TCloudStorage::PauseBeforeRepeat(
+    const HttpRequest& request, const HttpReply& reply, int repeats) const {
+    bool time_named = false;
+    const double seconds = reply.headers["retry-after"].toDouble(&time_named);
+    const bool put_off = reply.status == 429 || (reply.status == 503 && time_named) ||
+                         is_pending(reply) || (reply.status >= 400 && Explain(reply).passing);
+    // After any other server error, nobody knows whether the request was carried out.
+    const bool faltered = reply.status >= 500 && reply.status <= 504 && request.repeatable;
+    if (!(put_off || faltered) || repeats == max_repeats) return {};
+
+    if (time_named) {
+        if (!(seconds >= 0 && seconds <= longest_pause_seconds)) return {};
+        return std::chrono::milliseconds(qRound64(seconds * 1000));
+    }
+    const int percent_with_jitter = QRandomGenerator::global()->bounded(100, 150);
+    return endpoint_.first_pause * (1 << repeats) * percent_with_jitter / 100;
+}
+
+QJsonObject TCloudStorage::Accepted(const HttpReply& reply) const {
+    if (is_pending(reply)) Refuse("it is still busy with the file");
+    const QJsonObject json = reply.Json();
+    if (reply.Succeeded()) return json;
+
+    // OAuth 2 has a shape of its own for errors, the same at every service.
+    const QString reason = json["error"].isString()
+                               ? json["error_description"].toString(json["error"].toString())
+                               : Explain(reply).reason;
+    Refuse(reason.isEmpty() ? QString("HTTP status %1").arg(reply.status) : reason);
+}
+
+void TCloudStorage::Refuse(const QString& reason) const {
+    throw ECloudRefusal(QString("%1 refused the request: %2").arg(name_, reason).toStdString());
+}
+
+/// Never a header, a body or a query, nor the path of a signed address: they hold the secrets.
+void TCloudStorage::Log(const HttpRequest& request, const HttpReply& reply) const {
+    const bool detail = log_level_ == LogLevel::detail && request.needs_token;
+    qCInfo(cloud_log).noquote() << name_ + ':' << request.method
+                                << request.url.host() + (detail ? request.url.path() : "")
+                                << reply.status;
+}
+
+}  // namespace vexlo

@@ -1,0 +1,146 @@
+#include "platform/cloud/HttpClient.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+#include <exception>
+#include <utility>
+
+#include "platform/conversions.h"
+
+namespace vexlo {
+namespace {
+
+constexpr int max_redirects = 5;
+constexpr qint64 read_buffer_size = 1 << 20;
+/// Far above any page of a listing.
+constexpr qsizetype max_body_size = 64 << 20;
+/// Tells a wait that came to its end from one that ended because the program is quitting.
+constexpr int wait_over = 1;
+
+QUrl origin_of(const QUrl& url) {
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+QNetworkRequest to_network_request(const HttpRequest& request) {
+    QNetworkRequest result(request.url);
+    // Qt would take every header along on a redirect, the token too.
+    result.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                        QNetworkRequest::ManualRedirectPolicy);
+    result.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // One request at a time gains nothing from HTTP/2.
+    result.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Qt takes a large file that compresses well for a decompression bomb.
+    if (request.sink) result.setRawHeader("Accept-Encoding", "identity");
+    for (const auto& [name, value] : request.headers.asKeyValueRange()) {
+        result.setRawHeader(name, value);
+    }
+    return result;
+}
+
+int status_of(const QNetworkReply& reply) {
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+}  // namespace
+
+QJsonObject HttpReply::Json() const {
+    return QJsonDocument::fromJson(body).object();
+}
+
+HttpClient::HttpClient(std::chrono::milliseconds timeout, bool allow_plain)
+    : timeout_(timeout), allow_plain_(allow_plain) {}
+
+HttpClient::~HttpClient() = default;
+
+HttpReply HttpClient::Send(HttpRequest request) {
+    for (int redirects = 0;; ++redirects) {
+        HttpReply reply = Exchange(request);
+        const bool redirected = request.method == "GET" && reply.status / 100 == 3 &&
+                                reply.headers.contains("location");
+        if (!redirected || redirects == max_redirects) return reply;
+
+        const QUrl target = request.url.resolved(QUrl::fromEncoded(reply.headers["location"]));
+        if (origin_of(target) != origin_of(request.url)) request.headers.remove("Authorization");
+        request.url = target;
+    }
+}
+
+HttpReply HttpClient::Exchange(const HttpRequest& request) {
+    // Messages name the host alone: the rest of an address may be a secret.
+    const QString host = request.url.host();
+    if (request.url.scheme() != "https" && !(allow_plain_ && request.url.scheme() == "http")) {
+        fail("The cloud service named an address that is not secure.");
+    }
+    if (waiting_) fail("Another cloud operation is still running.");
+    if (!network_) network_ = std::make_unique<QNetworkAccessManager>();
+    const std::unique_ptr<QNetworkReply> reply(
+        request.method == "GET" ? network_->get(to_network_request(request))
+                                : network_->sendCustomRequest(to_network_request(request),
+                                                              request.method, request.body));
+    reply->setReadBufferSize(read_buffer_size);
+
+    HttpReply result;
+    std::exception_ptr failure;  // An exception must not travel through Qt's event loop.
+    QTimer silence;
+    QEventLoop loop;
+    const auto stop = [&] { loop.exit(wait_over); };
+    const auto drain = [&] {
+        if (failure) return;
+        try {
+            if (request.sink && status_of(*reply) == 200) {
+                request.sink(reply->readAll());
+            } else if ((result.body += reply->readAll()).size() > max_body_size) {
+                fail(QString("The answer from %1 is too long.").arg(host));
+            }
+            silence.start();
+        } catch (...) {
+            failure = std::current_exception();
+            stop();
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, drain);
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, [&](qint64 count) {
+        silence.start();
+        if (request.sent && count > 0) request.sent(count);
+    });
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, stop);
+    QObject::connect(&silence, &QTimer::timeout, &loop, stop);
+    silence.start(timeout_);
+    Wait(loop);
+
+    if (reply->bytesAvailable() > 0) drain();
+    if (failure) std::rethrow_exception(failure);
+    if (!reply->isFinished()) fail(QString("%1 did not answer in time.").arg(host));
+    result.status = status_of(*reply);
+    if (result.status < 400 && reply->error() != QNetworkReply::NoError) {
+        fail(QString("The connection to %1 failed: %2").arg(host, reply->errorString()));
+    }
+    for (const auto& [name, value] : reply->rawHeaderPairs()) {
+        result.headers.insert(name.toLower(), value);
+    }
+    return result;
+}
+
+void HttpClient::Pause(std::chrono::milliseconds time) {
+    QEventLoop loop;
+    QTimer::singleShot(time, Qt::PreciseTimer, &loop, [&] { loop.exit(wait_over); });
+    Wait(loop);
+}
+
+void HttpClient::Abort() {
+    if (!waiting_) return;
+    aborted_ = true;
+    waiting_->quit();
+}
+
+void HttpClient::Wait(QEventLoop& loop) {
+    waiting_ = &loop;
+    const int outcome = loop.exec();
+    waiting_ = nullptr;
+    if (std::exchange(aborted_, false) || outcome != wait_over) throw ECloudAborted();
+}
+
+}  // namespace vexlo

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QMap>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "crypto/base/Exception.h"
+
+class QEventLoop;
+class QNetworkAccessManager;
+
+namespace vexlo {
+
+/// An operation that the user gave up, by disconnecting or by leaving the program.
+class ECloudAborted : public Exception {
+public:
+    ECloudAborted() : Exception("The cloud operation was stopped.") {}
+};
+
+using ByteSink = std::function<void(const QByteArray&)>;
+
+struct HttpRequest {
+    QByteArray method;
+    QUrl url;
+    QMap<QByteArray, QByteArray> headers = {};
+    QByteArray body = {};
+    /// False for a signed address, which is its own credential and must not be shown the token.
+    bool needs_token = true;
+    /// Whether it does no harm to send this again when the service may have carried it out.
+    bool repeatable = method != "POST";
+    /// Is told how many bytes of the body have gone out.
+    std::function<void(qint64)> sent = {};
+    /// Takes the body of a "200 OK" piece by piece, in place of `HttpReply::body`. May raise.
+    ByteSink sink = {};
+};
+
+struct HttpReply {
+    int status = 0;
+    QMap<QByteArray, QByteArray> headers;  ///< By name in lower case.
+    QByteArray body;
+
+    [[nodiscard]] bool Succeeded() const { return status / 100 == 2; }
+    /// Empty when the body is no JSON object.
+    [[nodiscard]] QJsonObject Json() const;
+};
+
+/// Synchronous HTTP. The thread handles its events while a call waits, so that the window stays
+/// alive and can `Abort` it.
+class HttpClient {
+public:
+    /// `timeout` is how long a connection may be silent. Plain HTTP is refused unless
+    /// `allow_plain`.
+    HttpClient(std::chrono::milliseconds timeout, bool allow_plain);
+    ~HttpClient();
+
+    /// Gives the reply, whatever its status, and raises when the connection fails.
+    /// A GET follows redirects, leaving "Authorization" behind when they lead to another origin.
+    [[nodiscard]] HttpReply Send(HttpRequest request);
+
+    void Pause(std::chrono::milliseconds time);
+
+    /// Makes the call that is waiting, if there is one, raise `ECloudAborted`.
+    void Abort();
+
+private:
+    HttpReply Exchange(const HttpRequest& request);
+    void Wait(QEventLoop& loop);
+
+    std::chrono::milliseconds timeout_;
+    bool allow_plain_;
+    std::unique_ptr<QNetworkAccessManager> network_;  ///< Made at first use: it is slow to start.
+    QEventLoop* waiting_ = nullptr;
+    bool aborted_ = false;
+};
+
+}  // namespace vexlo

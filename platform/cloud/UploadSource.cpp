@@ -1,0 +1,41 @@
+#include "platform/cloud/UploadSource.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <utility>
+
+#include "platform/conversions.h"
+
+namespace vexlo {
+
+UploadSource::UploadSource(const QString& path, Progress progress)
+    : file_(to_path(path)),
+      name_(QFileInfo(path).fileName()),
+      size_(static_cast<qint64>(file_.Size())),
+      progress_(std::move(progress)) {}
+
+HttpRequest UploadSource::Piece(const QByteArray& method, const QUrl& url, qint64 offset,
+                                qint64 count) {
+    count = std::min(count, size_ - offset);
+    HttpRequest request{method, url, {{"Content-Type", "application/octet-stream"}}};
+    request.body.resize(count);
+    const ByteSpan body(reinterpret_cast<std::uint8_t*>(request.body.data()), count);
+    file_.SetPosition(offset);
+    if (file_.Fill(body) != body.size() || std::cmp_not_equal(file_.Size(), size_)) {
+        fail(QString("The file \"%1\" changed while it was being uploaded.").arg(name_));
+    }
+    // A caller may wrap the body in a form, whose bytes are not the file's.
+    request.sent = [=, this](qint64 sent) { progress_(offset + std::min(sent, count), size_); };
+    return request;
+}
+
+HttpRequest UploadSource::Range(const QUrl& url, qint64 offset, qint64 count) {
+    HttpRequest request = Piece("PUT", url, offset, count);
+    const QString range = request.body.isEmpty()
+                              ? "*"
+                              : QString("%1-%2").arg(offset).arg(offset + request.body.size() - 1);
+    request.headers["Content-Range"] = QString("bytes %1/%2").arg(range).arg(size_).toLatin1();
+    return request;
+}
+
+}  // namespace vexlo

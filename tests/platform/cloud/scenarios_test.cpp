@@ -1,0 +1,237 @@
+// What all four clients must do alike.
+
+#include <QElapsedTimer>
+
+#include "tests/platform/cloud/CloudTest.h"
+#include "tests/support/FullDisk.h"
+
+namespace vexlo::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+const QString awkward_name = "Отчёт 'α' \"日本\" a+b&c=d #1 50%41 😀.enc";
+
+/// In the form of `StandInDrive::Paths`, but in the order of the hierarchy.
+QStringList paths_of(const QList<TCloudItem>& items, const QString& prefix = {}) {
+    QStringList paths;
+    for (const TCloudItem& item : items) {
+        const QString path = prefix + item.FileName + (item.IsFolder() ? "/" : "");
+        paths << path << paths_of(item.Folder, path);
+    }
+    return paths;
+}
+
+class Scenario : public EachService {};
+INSTANTIATE_TEST_SUITE_P(, Scenario, EachService::All(), testing::PrintToStringParamName());
+
+TEST_P(Scenario, ListsTheWholeHierarchyThroughAllPages) {
+    for (const char* path : {"b.txt", "Zoo/Deep/Er/x", "A.txt", "empty/", "Zoo/2", "Zoo/1", "c"}) {
+        server_->drive.Put(path, "12345");
+    }
+    client_->GetDriveInfo();
+
+    EXPECT_THAT(paths_of(client_->Drive()),
+                ElementsAre("empty/", "Zoo/", "Zoo/Deep/", "Zoo/Deep/Er/", "Zoo/Deep/Er/x", "Zoo/1",
+                            "Zoo/2", "A.txt", "b.txt", "c"));
+    const TCloudItem file = Item("Zoo/1");
+    EXPECT_EQ(file.Size, 5);
+    EXPECT_EQ(file.ModifiedDate, QDateTime({2024, 4, 2}, {11, 30}, Qt::UTC));
+    EXPECT_EQ(file.CreationDate, service_.name == dropbox.name
+                                     ? QDateTime()
+                                     : QDateTime({2024, 3, 1}, {10, 0}, Qt::UTC));
+    EXPECT_TRUE(log_.contains("127.0.0.1"));
+}
+
+TEST_P(Scenario, MakesUploadsAndDeletesUnderNamesInAnyScript) {
+    const TCloudItem outer = client_->CreateFolder(nullptr, "Outer");
+    const TCloudItem inner = client_->CreateFolder(&outer, awkward_name);
+    const TCloudItem file = client_->Upload(&inner, LocalFile(awkward_name, "one"));
+    client_->Upload(&file, LocalFile("beside"));
+    client_->Upload(nullptr, LocalFile("top"));
+
+    const QString folder = "Outer/" + awkward_name + '/';
+    const QStringList expected = {"Outer/", folder, folder + "beside", folder + awkward_name,
+                                  "top"};
+    EXPECT_EQ(server_->drive.Paths(), expected);
+    EXPECT_EQ(paths_of(client_->Drive()), expected);
+    EXPECT_EQ(client_->Preview(file), "one");
+
+    client_->Delete(Item("top"));
+    client_->Delete(outer);
+    client_->CreateFolder(nullptr, "Outer");
+    EXPECT_THAT(server_->drive.Paths(), ElementsAre("Outer/"));
+    EXPECT_THAT(paths_of(client_->Drive()), ElementsAre("Outer/"));
+}
+
+TEST_P(Scenario, CarriesFilesOfAnySizeInBoundedPieces) {
+    QList<qint64> positions;
+    QObject::connect(client_.get(), &TCloudStorage::OnUploadProgress,
+                     [&](const QString&, qint64 position) { positions.append(position); });
+
+    for (const qint64 size : {0, 70'001, (20 << 20) + 1}) {
+        SCOPED_TRACE(size);
+        const QString name = QString::number(size);
+        const QByteArray content = to_byte_array(seeded_bytes(size));
+        positions.clear();
+
+        const TCloudItem item = client_->Upload(nullptr, LocalFile(name, content));
+        EXPECT_EQ(item.Size, size);
+        EXPECT_TRUE(server_->drive.ByPath(name)->content == content);
+        EXPECT_EQ(positions.last(), size);
+        EXPECT_EQ(*std::ranges::max_element(positions), size);
+
+        const QString copy = LocalFile("copy");
+        client_->Download(item, copy);
+        EXPECT_TRUE(ContentOf(copy) == content);
+    }
+    EXPECT_LE(positions.first(), 8 << 20);
+    for (const Request& request : server_->requests) EXPECT_LE(request.body.size(), 8 << 20);
+}
+
+TEST_P(Scenario, NeverReplacesOrDoublesAnItem) {
+    server_->drive.Put("folder/");
+    RemoteFile("it's", "theirs");
+    for (const qint64 size : {6, 9 << 20}) {
+        const QString mine = LocalFile("it's", QByteArray(size, 'm'));
+        EXPECT_THAT(raised_message([&] { client_->Upload(nullptr, mine); }),
+                    HasSubstr(service_.name_in_use));
+    }
+    EXPECT_THAT(raised_message([&] { client_->CreateFolder(nullptr, "folder"); }),
+                HasSubstr(service_.name_in_use));
+
+    EXPECT_THAT(server_->drive.Paths(), ElementsAre("folder/", "it's"));
+    EXPECT_THAT(paths_of(client_->Drive()), ElementsAre("folder/", "it's"));
+    EXPECT_EQ(server_->drive.ByPath("it's")->content, "theirs");
+}
+
+TEST_P(Scenario, ARefusalGivesItsReasonAndChangesNothing) {
+    const TCloudItem item = RemoteFile("file");
+    const QString local = LocalFile("local");
+    server_->drive.ByPath("file")->trashed = true;
+    EXPECT_THAT(raised_message([&] { client_->Delete(item); }), HasSubstr(service_.not_found));
+    EXPECT_THAT(raised_message([&] { client_->Download(item, local); }),
+                HasSubstr(service_.not_found));
+
+    server_->Inject("(POST|PUT) .*", server_->Error(Trouble::full));
+    EXPECT_THAT(raised_message([&] { client_->Upload(nullptr, local); }), HasSubstr(service_.full));
+
+    // Such as the page of a hotel's network.
+    server_->Inject(".*", {200, "<html>Welcome</html>"}, 3);
+    EXPECT_THROW(client_->GetDriveInfo(), Exception);
+    EXPECT_THROW(client_->CreateFolder(nullptr, "new"), Exception);
+    EXPECT_THROW(client_->Upload(nullptr, local), Exception);
+
+    EXPECT_THAT(paths_of(client_->Drive()), ElementsAre("file"));
+    EXPECT_EQ(ContentOf(local), "local");
+}
+
+TEST_P(Scenario, ABrokenDownloadLeavesTheLocalFileAsItWas) {
+    const TCloudItem item = RemoteFile("file", QByteArray(300'000, 'r'));
+    const QString local = LocalFile("local");
+    const auto download = [&] { client_->Download(item, local); };
+    const auto on_content = [&](const std::function<void(Response&)>& change) {
+        server_->tamper = [=](const Request&, Response& response) {
+            if (response.status == 200) change(response);
+        };
+    };
+    {
+        const FullDisk disk(1000);
+        EXPECT_THROW(download(), EFileError);
+    }
+
+    using enum Response::Delivery;
+    for (const auto delivery : {cut_short, cut_short_without_length}) {
+        on_content([=](Response& response) { response.delivery = delivery; });
+        EXPECT_THROW(download(), Exception);
+    }
+
+    on_content([](Response& response) { response.status = 206; });
+    EXPECT_THROW(download(), Exception);
+
+    on_content([&](Response&) { client_->Abort(); });
+    EXPECT_THROW(download(), ECloudAborted);
+
+    CloudEndpoint impatient = server_->Endpoint();
+    impatient.timeout = std::chrono::milliseconds(50);
+    Restart(impatient);
+    on_content([](Response& response) { response.delivery = never; });
+    EXPECT_EQ(raised_message(download), "127.0.0.1 did not answer in time.");
+
+    EXPECT_EQ(ContentOf(local), "local");
+    EXPECT_THAT(local_.Names(), ElementsAre("local"));
+}
+
+TEST_P(Scenario, AnUploadEndsWhenItIsAbortedOrItsFileChanges) {
+    const QString path = LocalFile("file", QByteArray(20 << 20, 'x'));
+    const auto upload = [&] { client_->Upload(nullptr, path); };
+
+    server_->tamper = [&](const Request&, Response&) { client_->Abort(); };
+    EXPECT_THROW(upload(), ECloudAborted);
+
+    server_->tamper = [&](const Request&, Response&) { QFile::resize(path, 100); };
+    EXPECT_THAT(raised_message(upload), HasSubstr("changed while it was being uploaded"));
+
+    EXPECT_THAT(server_->drive.Paths(), IsEmpty());
+}
+
+TEST_P(Scenario, RenewsAnExpiredTokenOnceAndKeepsTheNewOne) {
+    // The second round needs what the first one saved.
+    for (const char* name : {"first", "second"}) {
+        server_->ExpireAccessToken();
+        client_->Upload(nullptr, LocalFile(name));
+        Restart(server_->Endpoint());
+    }
+    EXPECT_TRUE(client_->TestTokens());
+    EXPECT_EQ(server_->Count("POST /oauth2/token"), 2);
+
+    server_->Inject("\\w+ /(?!oauth2).*", server_->Error(Trouble::unauthorized), 100);
+    EXPECT_THROW(client_->GetDriveInfo(), ECloudRefusal);
+    EXPECT_EQ(server_->Count("POST /oauth2/token"), 3);
+}
+
+TEST_P(Scenario, TellsExpiredTokensFromRevokedOnesAndFromAnOutage) {
+    const auto can_connect = [&] { return client_->TestTokens() || client_->RefreshAccess(); };
+    server_->ExpireAccessToken();
+    EXPECT_TRUE(can_connect());
+    client_->GetDriveInfo();
+
+    server_->RevokeTokens();
+    EXPECT_FALSE(can_connect());
+
+    server_->Inject(".*", {502}, 100);
+    EXPECT_THAT(raised_message(can_connect), HasSubstr("HTTP status 502"));
+}
+
+TEST_P(Scenario, WaitsOutThrottlingButNotForEver) {
+    server_->Inject(".*", server_->Error(Trouble::throttled), 3);
+    client_->Upload(nullptr, LocalFile("file"));
+    EXPECT_THAT(server_->drive.Paths(), ElementsAre("file"));
+
+    QElapsedTimer clock;
+    clock.start();
+    server_->Inject(".*", {429, {}, {{"Retry-After", "0.1"}}});
+    EXPECT_TRUE(client_->TestTokens());
+    EXPECT_GE(clock.elapsed(), 100);
+
+    server_->Inject(".*", {429, {}, {{"Retry-After", "86400"}}});
+    EXPECT_THROW(client_->GetDriveInfo(), ECloudRefusal);
+
+    server_->requests.clear();
+    server_->Inject(".*", server_->Error(Trouble::throttled), 100);
+    EXPECT_THROW(client_->GetDriveInfo(), ECloudRefusal);
+    EXPECT_EQ(server_->requests.size(), 6);
+}
+
+TEST_P(Scenario, RepeatsAListingAfterAServerErrorButNotACreation) {
+    server_->Inject(".*", {500}, 2);
+    client_->GetDriveInfo();
+
+    server_->Inject("POST .*", {500});
+    EXPECT_THROW(client_->CreateFolder(nullptr, "new"), ECloudRefusal);
+}
+
+}  // namespace
+}  // namespace vexlo::test

@@ -1,0 +1,103 @@
+// What only one service does, and the rules for addresses and names.
+
+#include "tests/platform/cloud/CloudTest.h"
+
+namespace vexlo::test {
+namespace {
+
+using testing::HasSubstr;
+
+template <const Service& service>
+class OneService : public CloudTest {
+protected:
+    OneService() : CloudTest(service) {}
+};
+using Box = OneService<box>;
+using Dropbox = OneService<dropbox>;
+using Google = OneService<google>;
+using OneDrive = OneService<onedrive>;
+
+const Response not_ready = {202, {}, {{"Retry-After", "0"}}};
+
+TEST_F(Box, WaitsForWorkThatIsNotReadyAndNeverTakesItForDone) {
+    server_->Inject("POST .*/commit", not_ready, 2);
+    const TCloudItem item = client_->Upload(nullptr, LocalFile("big", QByteArray(20 << 20, 'x')));
+    EXPECT_EQ(item.Size, 20 << 20);
+
+    const QString local = LocalFile("local");
+    server_->Inject("GET .*/content", not_ready, 100);
+    EXPECT_THAT(raised_message([&] { client_->Download(item, local); }), HasSubstr("still busy"));
+    EXPECT_EQ(ContentOf(local), "local");
+}
+
+TEST_F(Box, KeepsTheTokenOnARedirectToItselfAndGivesUpOnALoop) {
+    server_->Inject("GET /2.0/users/me", {307, {}, {{"Location", "/2.0/users/me"}}});
+    EXPECT_TRUE(client_->TestTokens());
+
+    server_->Inject("GET /2.0/users/me", {302, {}, {{"Location", "/2.0/users/me"}}}, 100);
+    EXPECT_THROW((void)client_->TestTokens(), ECloudRefusal);
+}
+
+TEST_F(Box, FollowsNoRedirectToALocalFile) {
+    const TCloudItem item = RemoteFile("a.png");
+    const QByteArray local = QUrl::fromLocalFile(LocalFile("private")).toEncoded();
+    server_->Inject(".*", {302, {}, {{"Location", local}}});
+    EXPECT_THAT(raised_message([&] { (void)client_->Preview(item); }), HasSubstr("not secure"));
+}
+
+TEST_F(Dropbox, KeepsATemporaryLinkUntilItExpires) {
+    const TCloudItem item = RemoteFile("a.png", "picture");
+    EXPECT_EQ(client_->Preview(item), "picture");
+    EXPECT_EQ(client_->Preview(item), "picture");
+    EXPECT_EQ(server_->Count(".*/download"), 0);
+
+    server_->Inject("GET .*", {410});
+    EXPECT_EQ(client_->Preview(item), "picture");
+    EXPECT_EQ(server_->Count(".*/get_temporary_link"), 1);
+}
+
+TEST_F(Dropbox, BeginsAListingAgainWhenItIsReset) {
+    server_->Inject(".*/continue", json_response(409, {{"error_summary", "reset/.."}}));
+    EXPECT_EQ(RemoteFile("file").Size, 6);
+}
+
+TEST_F(Dropbox, TakesNoNameForAPath) {
+    server_->drive.Put("a/");
+    EXPECT_THROW(client_->CreateFolder(nullptr, "a/b"), Exception);
+}
+
+TEST_F(Google, GivesUpAnUploadThatDoesNotAdvance) {
+    server_->Inject("PUT .*", {308}, 100);
+    EXPECT_THROW(client_->Upload(nullptr, LocalFile("back\\slash")), ECloudRefusal);
+    EXPECT_EQ(server_->Count("PUT .*"), 3);
+}
+
+TEST_F(OneDrive, BeginsAListingAgainWhenItIsGoneButNotForEver) {
+    server_->Inject(".*/delta", {410});
+    EXPECT_EQ(RemoteFile("file").Size, 6);
+
+    server_->Inject(".*/delta", {410}, 100);
+    EXPECT_THROW(client_->GetDriveInfo(), ECloudRefusal);
+}
+
+TEST(HttpClient, RefusesPlainHttpUnlessAllowed) {
+    const LoopbackServer server([](const Request&) { return Response(); });
+    HttpClient client(std::chrono::seconds(60), false);
+    EXPECT_THAT(raised_message([&] {
+                    (void)client.Send({"GET", server.Origin()});
+                }),
+                HasSubstr("not secure"));
+}
+
+TEST(CloudItem, ALocalNameStaysInItsFolder) {
+    const std::pair<const char*, const char*> cases[] = {{"notes.txt.enc", "notes.txt.enc"},
+                                                         {"../../.profile", ".profile"},
+                                                         {"/etc/passwd", "passwd"},
+                                                         {"..\\x", "x"},
+                                                         {"a/..", "download"},
+                                                         {"a/", "download"}};
+    for (const auto& [cloud, local] : cases) EXPECT_EQ(local_name(cloud), local);
+}
+
+}  // namespace
+}  // namespace vexlo::test
