@@ -15,8 +15,8 @@ inline constexpr std::uint32_t bn_max_modulus_digits = 134;
 
 /// x mod m, given `mu` from `bn_barrett_mu` for the same m. An x below m is copied, sign and all;
 /// any other multiple of m gives a zero with sign 1.
-/// Gives `status::barrett_operand_too_long` when m is zero or x has more than 2k + 1 digits;
-/// `status::modulus_too_long` and `status::wrong_barrett_constant` say the rest.
+/// Gives `status::barrett_operand_too_long` when m is zero or x has more than 2k + 1 digits,
+/// `status::modulus_too_long` for k > 134, and `status::wrong_barrett_constant` for another mu.
 [[nodiscard]] crypto_status bn_barrett_reduce(const bn_number& x, const bn_number& m,
                                               const bn_number& mu, bn_number* out);
 

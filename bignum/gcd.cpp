@@ -66,7 +66,8 @@ struct Bezout {
 };
 
 Bezout extended_euclid(const Natural& a, Natural b) {
-    Bezout result{.gcd = a, .y = Natural()};
+    Bezout result;
+    result.gcd = a;
     Natural next_x;
     Natural next_y(1);
     while (!b.IsZero()) {

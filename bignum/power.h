@@ -6,7 +6,8 @@
 /// `bn_max_modulus_digits`; a zero gives `status::zero_modulus`. A longer base is reduced first.
 ///
 /// The early answers (1 for e = 0, then 0 for x = 0 and 1 for x = 1, whatever m is) are written as
-/// digits only: `*out` keeps its sign and its count, so prepare it with `bn_init`.
+/// digits only: `*out` keeps its sign and, if that has room for them, its count. Prepare it with
+/// `bn_init`.
 ///
 /// For e = 1 the answer is that of `bn_barrett_reduce`, which refuses a base of more than 2k + 1
 /// digits; only `bn_mod_exp_mont` gives that of `bn_mod`.

@@ -5,7 +5,7 @@
 namespace vexlo::limbs {
 
 BarrettModulus::BarrettModulus(const Natural& m) : BarrettModulus(m, Natural()) {
-    mu_ = divide(Radix(), m).quotient;
+    mu_ = divide(Scale(), m).quotient;
 }
 
 BarrettModulus::BarrettModulus(const Natural& m, const Natural& mu)
@@ -14,8 +14,8 @@ BarrettModulus::BarrettModulus(const Natural& m, const Natural& mu)
 bool BarrettModulus::HasRightMu() const {
     if (mu_.Width() > m_.Width() + 1) return false;
     const Natural product = mu_ * m_;
-    const Natural radix = Radix();
-    return !(radix < product) && radix - product < m_;
+    const Natural scale = Scale();
+    return !(scale < product) && scale - product < m_;
 }
 
 Natural BarrettModulus::Reduce(const Natural& x) const {
@@ -28,13 +28,13 @@ Natural BarrettModulus::Reduce(const Natural& x) const {
     return rest.Resized(m_.Width());
 }
 
-/// 2^(64k), trimmed.
-Natural BarrettModulus::Radix() const {
+Natural BarrettModulus::Scale() const {
     return Natural(1) << 2 * k_ * bn_digit_bits;
 }
 
 Natural BarrettModulus::SubtractEstimate(const Natural& x) const {
     const Natural quotient = (x >> (k_ - 1) * bn_digit_bits) * mu_ >> (k_ + 1) * bn_digit_bits;
+    // The difference fits one limb more than m, so the limbs above that take no part.
     return x.Resized(m_.Width() + 1) - quotient * m_;
 }
 

@@ -19,7 +19,9 @@ public:
     [[nodiscard]] Natural Reduce(const Natural& x) const;
 
 private:
-    [[nodiscard]] Natural Radix() const;
+    /// 2^(64k), trimmed.
+    [[nodiscard]] Natural Scale() const;
+    /// x less m times an estimate of x / m that is never too great.
     [[nodiscard]] Natural SubtractEstimate(const Natural& x) const;
 
     Natural m_;

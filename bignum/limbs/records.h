@@ -23,7 +23,8 @@ namespace vexlo::limbs {
 /// Writes the whole record, trimmed. Of the value, the time shows only whether it fits.
 crypto_status store(const Natural& value, bn_number* out, bool negative = false);
 
-/// Writes the digits. The sign stays, and the count too unless the value needs a greater one.
+/// Writes the digits of a record, which must be there. The sign stays, and the count too unless the
+/// value needs a greater one.
 crypto_status update(const Natural& value, bn_number* x);
 
 /// Raises the count to `count` if it is lower.
