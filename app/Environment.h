@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "app/cloud/services.h"
 #include "platform/tethering/TetheringSettings.h"
 
 namespace vexlo {
@@ -12,6 +13,7 @@ struct Environment {
     QString home_folder;
     QString config_folder;
     TetheringSettings network;
+    CloudEndpoints cloud;
 };
 
 }  // namespace vexlo

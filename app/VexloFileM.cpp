@@ -24,6 +24,8 @@ TVexloFile1::TVexloFile1(const Environment& environment, Dialogs& dialogs)
       options_(shell_, options_table_),
       share_(shell_, settings_, encrypt_, environment.network,
              [this] { return options_.PeerPassword(); }),
+      cloud_(shell_, settings_, make_storages(environment.cloud, environment.data_folder, vault_),
+             [this](CloudService service) { return options_.CloudApp(service); }),
       zips_(shell_, settings_, encrypt_) {
     settings_.ROOTPATH = environment.data_folder;
     ConnectTabs();
@@ -41,7 +43,9 @@ void TVexloFile1::ConnectTabs() {
     ui_->SelectLayout->addWidget(&select_);
     ui_->EncryptLayout->addWidget(&encrypt_);
     ui_->HistoryLayout->addWidget(&history_);
-    ui_->ShareLayout->addWidget(&share_);
+    ui_->ShareHalves->addWidget(&share_);
+    ui_->ShareHalves->addWidget(&cloud_);
+    ui_->ShareHalves->setSizes({2 * height() / 5, 3 * height() / 5});
     ui_->OptionsLayout->addWidget(&options_);
 
     connect(&shell_, &Shell::StatusChanged, ui_->Label1, &QLabel::setText);
@@ -58,6 +62,7 @@ void TVexloFile1::ConnectTabs() {
             [this](const HistoryRecord& record) { shell_.Run([&] { encrypt_.Recall(record); }); });
 
     connect(&select_, &SelectTab::FilesSelected, &encrypt_, &EncryptTab::AddFiles);
+    connect(&cloud_, &CloudPanel::PictureOpened, &DspFile1, &TDspFile1::ShowPicture);
     connect(&options_, &OptionsTab::Saved, this, &TVexloFile1::ApplyOptions);
     connect(&zips_, &ZipExchange::InformationUnpacked, &share_, &SharePanel::ShowText);
 }
@@ -140,6 +145,7 @@ void TVexloFile1::TabControl1Change() {
 }
 
 void TVexloFile1::closeEvent(QCloseEvent* /*event*/) {
+    cloud_.StopWork();
     DspFile1.close();
     try {
         options_table_.SaveWindowGeometry(normalGeometry());

@@ -5,6 +5,7 @@
 
 #include "app/DspFile.h"
 #include "app/Environment.h"
+#include "app/cloud/CloudPanel.h"
 #include "app/exchange/SharePanel.h"
 #include "app/exchange/ZipExchange.h"
 #include "app/pages/EncryptTab.h"
@@ -56,6 +57,7 @@ private:
     EncryptTab encrypt_;
     OptionsTab options_;
     SharePanel share_;
+    CloudPanel cloud_;
     ZipExchange zips_;
 };
 

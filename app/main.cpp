@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     environment.data_folder = QDir::currentPath();
     environment.home_folder = QDir::homePath();
     environment.config_folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    environment.cloud = vexlo::public_endpoints();
 
     vexlo::SystemDialogs dialogs;
     vexlo::TVexloFile1 window(environment, dialogs);

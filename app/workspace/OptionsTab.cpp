@@ -12,6 +12,10 @@ namespace {
 constexpr auto peer_password = "PeerPassword";
 constexpr auto default_peer_password = "4071";
 
+// A cloud service's name and one of these is the name of a secret and, after "OPT", of its field.
+const QString key_suffix = "Key";
+const QString secret_suffix = "Secret";
+
 }  // namespace
 
 OptionsTab::OptionsTab(Shell& shell, OptionsTable& table)
@@ -19,6 +23,11 @@ OptionsTab::OptionsTab(Shell& shell, OptionsTable& table)
     ui_->OPTPeerPassword->setValidator(
         new QRegularExpressionValidator(QRegularExpression("([0-9]{4})?"), this));
     secrets_.push_back({ui_->OPTPeerPassword, peer_password, default_peer_password, {}});
+    for (const QLatin1StringView service : cloud_service_names) {
+        for (const QString& name : {service + key_suffix, service + secret_suffix}) {
+            secrets_.push_back({findChild<QLineEdit*>("OPT" + name), name, {}, {}});
+        }
+    }
 
     shell.OnClick(ui_->TOSaveBtn, this, &OptionsTab::TOSaveBtnClick);
     shell.OnClick(ui_->OPTBrowseBtn, this, &OptionsTab::OPTBrowseBtnClick);
@@ -47,6 +56,11 @@ void OptionsTab::LoadSecrets() {
 
 QString OptionsTab::PeerPassword() const {
     return Stored(peer_password, default_peer_password);
+}
+
+TCloudApp OptionsTab::CloudApp(CloudService service) const {
+    const QLatin1StringView name = cloud_service_names[static_cast<int>(service)];
+    return {Stored(name + key_suffix, {}).trimmed(), Stored(name + secret_suffix, {}).trimmed()};
 }
 
 QString OptionsTab::Stored(const QString& name, const QString& fallback) const {

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "app/cloud/services.h"
 #include "app/shell/Shell.h"
 #include "platform/tables/OptionsTable.h"
 
@@ -29,6 +30,9 @@ public:
 
     /// The stored four digits that answer a peer who asks for a password.
     [[nodiscard]] QString PeerPassword() const;
+
+    /// The stored registration with a cloud service.
+    [[nodiscard]] TCloudApp CloudApp(CloudService service) const;
 
 signals:
     void Saved(const vexlo::Options& options);

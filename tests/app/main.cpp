@@ -8,6 +8,8 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     const vexlo::test::PrivateSession session;
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The sign-in window's browser may reach loopback and nothing else.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --proxy-server=127.0.0.1:9");
     const QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

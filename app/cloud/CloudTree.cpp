@@ -1,0 +1,57 @@
+#include "app/cloud/CloudTree.h"
+
+#include "app/shell/file_kinds.h"
+
+namespace vexlo {
+namespace {
+
+class TCloudTreeViewItem : public QTreeWidgetItem {
+public:
+    explicit TCloudTreeViewItem(const TCloudItem& item) : DataObject(item) {
+        for (const TCloudItem& child : item.Folder) addChild(new TCloudTreeViewItem(child));
+    }
+
+    QVariant data(int column, int role) const override {
+        if (role == Qt::DisplayRole) return DataObject.FileName;
+        if (role != Qt::DecorationRole) return QTreeWidgetItem::data(column, role);
+        return DataObject.IsFolder() ? QIcon(":/icons/folder.svg")
+                                     : icon_of(ProcessFile(DataObject.FileName));
+    }
+
+    const TCloudItem DataObject;
+};
+
+const TCloudItem& item_of(const QTreeWidgetItem* node) {
+    return static_cast<const TCloudTreeViewItem*>(node)->DataObject;
+}
+
+}  // namespace
+
+void CloudTree::FillTreeView(const QList<TCloudItem>& drive) {
+    clear();
+    for (const TCloudItem& item : drive) addTopLevelItem(new TCloudTreeViewItem(item));
+    setCurrentItem(topLevelItem(0));
+}
+
+void CloudTree::ColorTreeView1(const QColor& color) {
+    expandAll();
+    if (!color.isValid()) return;
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        QTreeWidgetItem* node = topLevelItem(row);
+        node->setForeground(0, color);
+        for (int i = 0; i < node->childCount(); ++i) node->child(i)->setForeground(0, color);
+    }
+}
+
+std::optional<TCloudItem> CloudTree::Selected() const {
+    const QList<QTreeWidgetItem*> nodes = selectedItems();
+    return nodes.isEmpty() ? std::nullopt : std::optional(item_of(nodes.first()));
+}
+
+void CloudTree::RemoveObject(const TCloudItem& item) {
+    QTreeWidgetItemIterator node(this);
+    while (*node && item_of(*node).Id != item.Id) ++node;
+    delete *node;
+}
+
+}  // namespace vexlo

@@ -1,0 +1,211 @@
+#include <QDialog>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWebEngineView>
+
+#include "app/shell/previews.h"
+#include "platform/secrets/Vault.h"
+#include "tests/app/Program.h"
+#include "tests/platform/cloud/StandIn.h"
+
+namespace vexlo::test {
+namespace {
+
+struct Service {
+    const char* name;
+    const char* token_file;
+    std::unique_ptr<StandIn> (*make_stand_in)();
+};
+
+constexpr Service services[] = {{"Box", "boxnetdrive.ini", box_stand_in},
+                                {"Dropbox", "dropbox.ini", dropbox_stand_in},
+                                {"GDrive", "gdrive.ini", google_stand_in},
+                                {"OneDrive", "skydrive.ini", onedrive_stand_in}};
+
+class CloudPanel : public testing::TestWithParam<int> {
+protected:
+    CloudPanel() {
+        server->drive.Put("docs/deep/note.txt", "remote");
+        server->drive.Put("<b>photo.PNG", to_png(picture));
+        app.environment.cloud[GetParam()] = server->Endpoint();
+        app.Restart();
+        app.Type(QString("OPT%1Key").arg(service.name), StandIn::app_key);
+        app.Type(QString("OPT%1Secret").arg(service.name), StandIn::app_secret);
+        app.Click("TOSaveBtn");
+        app.Click("RDBOX" + QString::number(GetParam() + 1));
+    }
+
+    ~CloudPanel() override { EXPECT_THAT(server->violations, testing::IsEmpty()); }
+
+    void ConnectWithKeptTokens() {
+        Vault vault(app.environment.config_folder);
+        TokenFile(app.Data(service.token_file), vault).Save(server->IssueTokens());
+        app.Click("TIConnectBtn");
+    }
+
+    /// Presses Connect, and does `action` in the sign-in window once its page has loaded.
+    void SignIn(const std::function<void(QDialog&, QWebEngineView&)>& action) {
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* view = window ? window->findChild<QWebEngineView*>() : nullptr;
+            if (view && view->url().isValid() && !view->page()->isLoading()) action(*window, *view);
+        });
+        watch.start(50);
+        app.Click("TIConnectBtn");
+    }
+
+    QTreeWidget* tree() const { return app.Find<QTreeWidget>("TreeView1"); }
+
+    QTreeWidgetItem* Node(const QString& name) const {
+        return tree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    }
+
+    void Select(const QString& name) {
+        ASSERT_NE(Node(name), nullptr) << name.toStdString();
+        tree()->scrollToItem(Node(name));
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {},
+                          tree()->visualItemRect(Node(name)).center());
+    }
+
+    /// Runs `action` once, in the middle of the next operation.
+    void Meanwhile(const std::function<void()>& action) {
+        server->tamper = [action, done = false](const Request&, Response&) mutable {
+            if (!std::exchange(done, true)) action();
+        };
+    }
+
+    const Service service = services[GetParam()];
+    const std::unique_ptr<StandIn> server = service.make_stand_in();
+    const QImage picture = [] {
+        QImage green(5, 4, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        return green;
+    }();
+    Program app;
+};
+
+INSTANTIATE_TEST_SUITE_P(All, CloudPanel, testing::Range(0, 4),
+                         [](const auto& test) { return services[test.param].name; });
+
+TEST_P(CloudPanel, SignsInThroughTheEmbeddedWindow) {
+    SignIn([&](QDialog& window, QWebEngineView& view) {
+        EXPECT_EQ(window.windowTitle(), "Authorize");
+        // Should the page not be listening for the mouse yet, the next round tries again.
+        QTest::mouseClick(view.focusProxy(), Qt::LeftButton);
+    });
+    ASSERT_NE(Node("note.txt"), nullptr);
+    EXPECT_TRUE(tree()->selectedItems().isEmpty());
+    EXPECT_FALSE(app.Find("GRPBOX1")->isEnabled());
+    for (const std::string& name : app.home.Names()) {
+        EXPECT_FALSE(content_of(app.Home(name.c_str())).contains(StandIn::secret_mark)) << name;
+    }
+    for (const char* button : {"TIUpLdBtn", "TIDeltBtn", "TIDownldBtn"}) {
+        app.Click(button);
+        EXPECT_TRUE(app.Told().startsWith("You must select"));
+    }
+
+    // The tokens outlast a DisConnect, unless they are cleared.
+    app.Click("TIDisconnectBtn");
+    app.Click("TIConnectBtn");
+    EXPECT_TRUE(Node("docs")->isExpanded());
+    app.Click("clrAccess");
+    app.Click("TIDisconnectBtn");
+    QString address;
+    SignIn([&](QDialog& window, QWebEngineView&) {
+        address = app.Find("Address", &window)->property("text").toString();
+        QTest::mouseClick(app.Find("CloseBtn", &window), Qt::LeftButton);
+    });
+    EXPECT_TRUE(address.startsWith(server->Endpoint().authorize));
+    EXPECT_EQ(tree()->topLevelItemCount(), 0);
+    EXPECT_TRUE(app.Find("GRPBOX1")->isEnabled());
+}
+
+TEST_P(CloudPanel, BrowsesAndMovesFiles) {
+    ConnectWithKeptTokens();
+    Select("<b>photo.PNG");
+    wait_until([&] { return app.Find("CloudImage1")->isVisible(); });
+    EXPECT_EQ(app.Find<PictureView>("CloudImage1")->Picture(), picture);
+    EXPECT_EQ(app.Shows("FileName"), "<b>photo.PNG");
+
+    Select("note.txt");
+    EXPECT_EQ(app.Shows("Size"), "6");
+    app.Pick("TIDownldBtn", {app.Home("no extension")});
+    EXPECT_EQ(app.dialogs.proposed, app.Home("Downloads/RecvFiles/note.txt"));
+    EXPECT_EQ(app.Told(), "File note.txt downloaded");
+    EXPECT_EQ(content_of(app.Home("no extension")), "remote");
+
+    app.Pick("TIUpLdBtn", {app.Write("one.enc", "12345")});
+    EXPECT_EQ(app.Shows("ProgressLabel"), "5 of 5 uploaded");
+
+    Select("docs");
+    EXPECT_FALSE(app.Find("TIDownldBtn")->isEnabled());
+    app.dialogs.text = "новая";
+    app.Click("TIAddFldrBtn");
+    Select("новая");
+    app.Pick("TIUpLdBtn", {app.Write("a.enc", "a"), app.Write("b.enc", "b")});
+    EXPECT_EQ(app.Shows("ProgressLabel"), "Uploading File - b.enc");
+    EXPECT_EQ(
+        server->drive.Paths(),
+        QStringList({"<b>photo.PNG", "docs/", "docs/deep/", "docs/deep/note.txt",
+                     "docs/deep/one.enc", "docs/новая/", "docs/новая/a.enc", "docs/новая/b.enc"}));
+
+    Select("deep");
+    app.Click("TIDeltBtn");
+    EXPECT_THAT(app.dialogs.asked, testing::ElementsAre("Are you sure to delete item:deep"));
+    EXPECT_EQ(Node("note.txt"), nullptr);
+    EXPECT_EQ(server->drive.ByPath("docs/deep"), nullptr);
+}
+
+TEST_P(CloudPanel, ARefusalIsNotASuccess) {
+    ConnectWithKeptTokens();
+    Select("note.txt");
+    QTest::qWait(0);
+    server->Inject(".*", server->Error(StandIn::Trouble::full), 100);
+    const QString local = app.Write("note.txt", "local");
+    app.dialogs.text = "new";
+
+    for (const char* button : {"TIDownldBtn", "TIUpLdBtn", "TIDeltBtn", "TIAddFldrBtn"}) {
+        app.Pick(button, {local});
+        const QString told = app.Told();
+        EXPECT_TRUE(told.contains("refused the request") && !told.contains("downloaded")) << button;
+        EXPECT_FALSE(app.Find("ProgressBar1")->isVisible());
+    }
+    EXPECT_EQ(content_of(local), "local");
+    EXPECT_NE(Node("note.txt"), nullptr);
+}
+
+TEST_P(CloudPanel, ControlsAreSafeDuringATransfer) {
+    ConnectWithKeptTokens();
+    const QString local = app.Write("local", "kept");
+    Select("note.txt");
+    QTest::qWait(0);
+    Meanwhile([&] {
+        app.Click("TIDeltBtn");
+        app.Click("TIUpLdBtn");
+        EXPECT_EQ(app.Told().count("is busy"), 2);
+        Select("<b>photo.PNG");
+        app.Click("TIDisconnectBtn");
+    });
+    app.Pick("TIDownldBtn", {local});
+    EXPECT_EQ(app.Status(), "The cloud operation was stopped.");
+    EXPECT_EQ(content_of(local), "kept");
+    EXPECT_EQ(tree()->topLevelItemCount(), 0);
+
+    app.Click("TIConnectBtn");
+    QTest::qWait(0);
+    Meanwhile([&] { app.window().close(); });
+    app.Pick("TIUpLdBtn", {app.Write("first", "1"), app.Write("second", "2")});
+    EXPECT_EQ(server->drive.ByPath("docs/second"), nullptr);
+}
+
+TEST(CloudPanelAtStart, SaysWhatIsMissing) {
+    Program app;
+    app.Click("TIAddFldrBtn");
+    EXPECT_EQ(app.Told(), "You must Connect to a Cloud Storage Service first.");
+    app.Click("TIConnectBtn");
+    EXPECT_EQ(app.Told(), "Please provide a valid application ID for the Storage component");
+}
+
+}  // namespace
+}  // namespace vexlo::test
