@@ -97,17 +97,17 @@ void Channel::Answer(qintptr descriptor) {
 }
 
 void Channel::Send(const wire::Message& message) {
-    socket_.write(wire::encode(message));
-    // What comes next may keep the thread from its event loop, and the peer is waiting.
-    if (socket_.isEncrypted()) socket_.flush();
+    SendBytes(wire::encode(message));
 }
 
 void Channel::SendBytes(const QByteArray& bytes) {
     socket_.write(bytes);
+    // What comes next may keep the thread from its event loop, and the peer is waiting.
+    if (socket_.isEncrypted()) socket_.flush();
 }
 
-qint64 Channel::Backlog() const {
-    return socket_.bytesToWrite() + socket_.encryptedBytesToWrite();
+bool Channel::Drained() const {
+    return socket_.bytesToWrite() + socket_.encryptedBytesToWrite() == 0;
 }
 
 void Channel::StandBy() {
@@ -134,7 +134,7 @@ void Channel::Pump() {
         socket_.error() != QAbstractSocket::UnknownSocketError) {
         Close();
     }
-    if (!closed_) OnWritable();
+    if (!closed_ && Drained()) OnDrained();
 }
 
 bool Channel::ReadNext() {

@@ -29,7 +29,9 @@ public:
     [[nodiscard]] bool Closed() const { return closed_; }
 
 protected:
-    static constexpr qint64 chunk_size = 256 << 10;
+    /// Small enough that the buffers of Qt and TLS reuse their memory. From 64 KiB on, the heap
+    /// grows and shrinks with every chunk, and the page faults cost more than the cipher.
+    static constexpr qint64 chunk_size = 32 << 10;
 
     Channel(const QString& password, std::chrono::milliseconds timeout);
 
@@ -39,8 +41,8 @@ protected:
 
     void Send(const wire::Message& message);
     void SendBytes(const QByteArray& bytes);
-    /// How much has been sent and not yet been handed to the system.
-    [[nodiscard]] qint64 Backlog() const;
+    /// Whether the system has taken all that was sent.
+    [[nodiscard]] bool Drained() const;
     /// The next `count` bytes go to `OnBytes`.
     void ExpectBytes(qint64 count) { expected_bytes_ = count; }
 
@@ -52,8 +54,8 @@ protected:
 
     virtual void OnMessage(const wire::Message& message) = 0;
     virtual void OnBytes(const QByteArray&) {}
-    /// The backlog may have shrunk.
-    virtual void OnWritable() {}
+    /// The time to send more.
+    virtual void OnDrained() {}
     /// Called once, and last. Not called by the destructor.
     virtual void OnClosed() = 0;
 

@@ -76,9 +76,11 @@ void Discovery::Broadcast() {
 }
 
 void Discovery::Receive(QUdpSocket& socket) {
-    for (int count = 0; count < max_burst && socket.hasPendingDatagrams(); ++count) {
+    // Reads without asking first: Qt signals no more after a signal that was not met by a read.
+    for (int count = 0; count < max_burst; ++count) {
         const QNetworkDatagram datagram = socket.receiveDatagram(wire::max_datagram_size + 1);
         const QHostAddress sender = datagram.senderAddress();
+        if (sender.isNull()) return;
         if (datagram.data().size() > wire::max_datagram_size || !Allows(sender)) continue;
         const auto message = wire::decode(datagram.data());
         if (!message) continue;

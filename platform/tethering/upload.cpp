@@ -32,19 +32,18 @@ private:
             ready_ = true;
             return;
         }
-        taken_ = ready_ && Unsent() == 0 && Backlog() == 0 &&
-                 std::holds_alternative<wire::Taken>(message);
+        taken_ =
+            ready_ && Unsent() == 0 && Drained() && std::holds_alternative<wire::Taken>(message);
         Close();
     }
 
-    void OnWritable() override {
-        while (ready_ && Unsent() > 0 && Backlog() < 2 * chunk_size) {
-            const QByteArray chunk =
-                sent_ < description_.size() ? description_.mid(sent_, chunk_size) : ReadStream();
-            if (chunk.isEmpty()) return Close();
-            sent_ += chunk.size();
-            SendBytes(chunk);
-        }
+    void OnDrained() override {
+        if (!ready_ || Unsent() == 0) return;
+        const QByteArray chunk =
+            sent_ < description_.size() ? description_.mid(sent_, chunk_size) : ReadStream();
+        if (chunk.isEmpty()) return Close();
+        sent_ += chunk.size();
+        SendBytes(chunk);
     }
 
     void OnClosed() override { wait_.quit(); }

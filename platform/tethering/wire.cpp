@@ -74,7 +74,8 @@ private:
     Profiles ProfileList(const QJsonValue& value) {
         Require(value.isArray());
         Profiles profiles;
-        for (const QJsonArray list = value.toArray(); const QJsonValue& entry : list) {
+        for (const QJsonArray list = value.toArray(); const auto& element : list) {
+            const QJsonValue entry = element;
             profiles.append({String(entry["profile"]), String(entry["text"])});
         }
         return profiles;

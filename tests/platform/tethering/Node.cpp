@@ -1,12 +1,21 @@
 #include "tests/platform/tethering/Node.h"
 
 #include <QBuffer>
-#include <QTest>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
 
 namespace vexlo::test {
 
 bool eventually(const std::function<bool()>& condition) {
-    return QTest::qWaitFor(condition, 20'000);
+    // Unlike QTest::qWaitFor, sleeps only while nothing happens: a handshake takes many turns.
+    QTimer tick;
+    tick.start(10);
+    for (const QDeadlineTimer deadline(20'000); !deadline.hasExpired();) {
+        if (condition()) return true;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return false;
 }
 
 Node::Node(const TetheringSettings& settings, const QString& name) : manager(settings) {

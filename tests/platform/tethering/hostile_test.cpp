@@ -1,0 +1,317 @@
+// The other side is played by bare sockets that speak docs/network.md, or fail to.
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkDatagram>
+#include <QNetworkProxy>
+#include <QSslCipher>
+#include <QSslPreSharedKeyAuthenticator>
+#include <QSslServer>
+#include <QTest>
+
+#include "tests/platform/tethering/Node.h"
+#include "tests/support/data.h"
+
+namespace vexlo::test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+QByteArray line(const QByteArray& type, const QByteArray& fields = {}) {
+    return R"({"vexlo":1,"type":")" + type + '"' + (fields.isEmpty() ? "" : ",") + fields + "}\n";
+}
+
+QByteArray here(const QByteArray& manager, const QByteArray& port = "9") {
+    return line("here", R"("text":"mallory","password":false,"manager":")" + manager +
+                            R"(","port":)" + port);
+}
+
+QSslConfiguration tls(const QString& cipher = "ECDHE-PSK-CHACHA20-POLY1305") {
+    QSslConfiguration configuration;
+    configuration.setProtocol(QSsl::TlsV1_2);
+    configuration.setCiphers({QSslCipher(cipher)});
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return configuration;
+}
+
+void give_key(QSslPreSharedKeyAuthenticator* authenticator) {
+    authenticator->setIdentity("vexlo");
+    authenticator->setPreSharedKey(
+        QCryptographicHash::hash("vexlo tethering:", QCryptographicHash::Sha256));
+}
+
+/// Connects to a manager and says `bytes`: inside TLS, or in the clear without a `configuration`.
+class Client : public QSslSocket {
+public:
+    Client(quint16 port, const QByteArray& bytes,
+           const std::optional<QSslConfiguration>& configuration = tls()) {
+        setProxy(QNetworkProxy::NoProxy);
+        connect(this, &QSslSocket::preSharedKeyAuthenticationRequired, give_key);
+        if (configuration) {
+            setSslConfiguration(*configuration);
+            connectToHostEncrypted("127.0.0.1", port);
+        } else {
+            connectToHost("127.0.0.1", port);
+        }
+        write(bytes);
+    }
+
+    [[nodiscard]] bool IsDropped() {
+        return eventually([this] { return state() == UnconnectedState; });
+    }
+
+    [[nodiscard]] bool Hears(const QByteArray& expected) {
+        return eventually([this] { return canReadLine(); }) &&
+               QJsonDocument::fromJson(readLine()) == QJsonDocument::fromJson(expected);
+    }
+};
+
+/// A manager with the one profile "p". It answers each request with the reply set for its kind.
+struct Server : QSslServer {
+    Server() {
+        setProxy(QNetworkProxy::NoProxy);
+        setSslConfiguration(tls());
+        connect(this, &QSslServer::preSharedKeyAuthenticationRequired,
+                [](QSslSocket*, auto* authenticator) { give_key(authenticator); });
+        connect(this, &QSslServer::pendingConnectionAvailable, [this] {
+            QTcpSocket* socket = nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                const QByteArray request = socket->readAll();
+                if (request.contains("pair")) socket->write(pair_reply);
+                if (request.contains("offer")) socket->write(offer_reply);
+                if (request.contains("bytes")) socket->write(bytes_reply);
+            });
+        });
+        listen(QHostAddress::LocalHost);
+    }
+
+    [[nodiscard]] TTetheringManagerInfo Info() const {
+        return {"m", "mallory", serverAddress(), serverPort()};
+    }
+
+    QByteArray pair_reply = line("profiles", R"("profiles":[{"profile":"p","text":"mallory"}])");
+    QByteArray offer_reply;
+    QByteArray bytes_reply;
+};
+
+class Hostile : public testing::Test {
+protected:
+    Hostile() { alice.Join(bob); }
+
+    quint16 PortOf(const Node& node) {
+        alice.Join(node);
+        return alice.manager.PairedManagers().constLast().Port;
+    }
+
+    static QByteArray Offer(const Node& to, const QByteArray& description,
+                            const QByteArray& stream) {
+        return line("offer", R"("profile":")" + to.profile.Identifier().toUtf8() +
+                                 R"(","description":)" + description + R"(,"stream":)" + stream);
+    }
+
+    static QByteArray PairRequest(const Node& with) {
+        return line("pair", R"("manager":")" + with.manager.Identifier().toUtf8() + '"');
+    }
+
+    /// With room for just one message, so that any room that is not given back shows.
+    [[nodiscard]] TetheringSettings Cramped(std::chrono::milliseconds timeout = 60s) const {
+        TetheringSettings settings = network.Settings();
+        settings.max_waiting_messages = 1;
+        settings.timeout = timeout;
+        return settings;
+    }
+
+    void ExpectUnharmed(Node& node) {
+        EXPECT_TRUE(eventually([&] { return alice.Send("honest"); }));
+        ASSERT_TRUE(eventually([&] { return !node.received.isEmpty(); }));
+        EXPECT_THAT(node.Hints(), ElementsAre("honest"));
+        EXPECT_THAT(alice.shutdowns, IsEmpty());
+        EXPECT_TRUE(std::filesystem::is_empty(to_path(network.Settings().spool_folder)));
+    }
+
+    LoopbackNetwork network;
+    Node alice{network.Settings(), "alice"};
+    Node bob{Cramped(), "bob"};
+    const QByteArray noise = to_byte_array(seeded_bytes(4000));
+};
+
+TEST_F(Hostile, AStrangerWhoKeepsToTheFormatIsServed) {
+    const quint16 port = PortOf(bob);
+    Client pairing(port, PairRequest(bob));
+    EXPECT_TRUE(pairing.Hears(line("profiles", R"("profiles":[{"text":"bob","profile":")" +
+                                                   bob.profile.Identifier().toUtf8() + "\"}]")));
+
+    Client sender(port, Offer(bob, "4", R"(3,"added later":true)"));
+    EXPECT_TRUE(sender.Hears(line("ready")));
+    sender.write("clé{\n}");
+    EXPECT_TRUE(sender.Hears(line("taken")));
+    ASSERT_TRUE(eventually([&] { return !bob.received.isEmpty(); }));
+    EXPECT_EQ(bob.received[0].Hint, "clé");
+    EXPECT_EQ(bob.received[0].Value->readAll(), "{\n}");
+}
+
+TEST_F(Hostile, BadConnectionsAreDroppedAtOnce) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::optional<QSslConfiguration> configuration = tls();
+    } cases[] = {
+        {"noise in the clear", noise, std::nullopt},
+        {"a message in the clear", Offer(bob, "0", "0"), std::nullopt},
+        {"no forward secrecy", Offer(bob, "0", "0"), tls("PSK-CHACHA20-POLY1305")},
+        {"noise", noise},
+        {"an empty line", "\n"},
+        {"a line without end", QByteArray(70'000, ' ')},
+        {"too long a line", QByteArray(70'000, ' ') + Offer(bob, "0", "0")},
+        {"deep nesting", QByteArray(60'000, '[') + '\n'},
+        {"another version", Offer(bob, "0", "0").replace(":1,", ":2,")},
+        {"an unknown type", line("hello")},
+        {"an answer for a request", line("taken")},
+        {"another manager", PairRequest(alice)},
+        {"another profile", Offer(alice, "0", "0")},
+        {"a second request", PairRequest(bob) + Offer(bob, "0", "0")},
+        {"no sizes", Offer(bob, "null", "null")},
+        {"a size as text", Offer(bob, "0", "\"1\"")},
+        {"a fraction", Offer(bob, "0", "1.5")},
+        {"sizes that cancel out", Offer(bob, "5", "-5")},
+        {"sizes that overflow", Offer(bob, "1", "9223372036854775807")},
+        {"an oversized description", Offer(bob, "134217729", "0")},
+        {"more than the disk holds", Offer(bob, "0", "9000000000000000")},
+    };
+    const quint16 port = PortOf(bob);
+    for (const auto& each : cases) {
+        ASSERT_TRUE(Client(port, each.bytes, each.configuration).IsDropped()) << each.name;
+    }
+    ExpectUnharmed(bob);
+}
+
+TEST_F(Hostile, ASenderThatHangsUpHalfWayLeavesNothing) {
+    const quint16 port = PortOf(bob);
+    for (const int sent : {0, 5, 10, 1'000'009}) {
+        Client client(port, Offer(bob, "10", "1000000") + QByteArray(sent, 'x'));
+        ASSERT_TRUE(client.Hears(line("ready"))) << sent;
+        client.disconnectFromHost();
+        ASSERT_TRUE(client.IsDropped());
+        ExpectUnharmed(bob);
+        bob.received.clear();
+    }
+}
+
+TEST_F(Hostile, StalledConnectionsTimeOutButASilentPairingStays) {
+    Node carol(Cramped(700ms), "carol");
+    const quint16 port = PortOf(carol);
+    Client stalled[] = {{port, "", std::nullopt},
+                        {port, ""},
+                        {port, R"({"vexlo":1,)"},
+                        {port, Offer(carol, "1", "1000000") + "half"}};
+    for (Client& client : stalled) EXPECT_TRUE(client.IsDropped());
+    ExpectUnharmed(carol);
+}
+
+TEST_F(Hostile, OffersThatFitOnTheDiskOnlyOneAtATimeAreNotBothTaken) {
+    Node carol(network.Settings(), "carol");
+    const quint16 port = PortOf(carol);
+    const auto space = std::filesystem::space(to_path(network.Settings().spool_folder));
+    const QByteArray offer = Offer(carol, "0", QByteArray::number(qint64(space.available) / 3 * 2));
+    Client first(port, offer);
+    ASSERT_TRUE(first.Hears(line("ready")));
+    EXPECT_TRUE(Client(port, offer).IsDropped());
+    ExpectUnharmed(carol);
+}
+
+TEST_F(Hostile, OneHostGetsOnlySoManyConnections) {
+    const quint16 port = PortOf(bob);
+    std::deque<Client> crowd;
+    for (int count = 0; count < 40; ++count) crowd.emplace_back(port, "", std::nullopt);
+    EXPECT_TRUE(crowd.back().IsDropped());
+    EXPECT_EQ(crowd.front().state(), QAbstractSocket::ConnectedState);
+    crowd.clear();
+    ExpectUnharmed(bob);
+}
+
+TEST_F(Hostile, AManagerThatAnswersBadlyIsNotPaired) {
+    Node carol(Cramped(300ms), "carol");
+    Server server;
+    for (const QByteArray& reply :
+         {QByteArray(), noise, line("ready"), line("profiles", R"("profiles":7)"),
+          line("profiles", R"("profiles":[{"profile":"p"}])")}) {
+        server.pair_reply = reply;
+        carol.Pair(server.Info());
+        EXPECT_THAT(carol.manager.PairedManagers(), IsEmpty()) << reply.left(60).toStdString();
+    }
+    EXPECT_THAT(carol.shutdowns, IsEmpty());
+}
+
+TEST_F(Hostile, ASendSucceedsOnlyOnTakenAfterTheLastByte) {
+    Node carol(Cramped(700ms), "carol");
+    Server server;
+    carol.Pair(server.Info());
+    carol.target = {"m", "p", "mallory"};
+    ASSERT_TRUE(carol.profile.Connect(carol.target));
+
+    const struct {
+        const char* name;
+        QByteArray offer_reply;
+        QByteArray bytes_reply;
+        bool sent = false;
+    } cases[] = {
+        {"noise", noise, ""},
+        {"taken in place of ready", line("taken"), ""},
+        {"taken before the bytes", line("ready") + line("taken"), ""},
+        {"ready twice", line("ready"), line("ready")},
+        {"no word after the bytes", line("ready"), ""},
+        {"as it should be", line("ready"), line("taken"), true},
+    };
+    for (const auto& each : cases) {
+        server.offer_reply = each.offer_reply;
+        server.bytes_reply = each.bytes_reply;
+        EXPECT_EQ(carol.Send("", "bytes"), each.sent) << each.name;
+    }
+}
+
+TEST_F(Hostile, BadDatagramsAreNeitherAnsweredNorListed) {
+    const QByteArray bad[] = {"",
+                              noise.left(500),
+                              QByteArray(1100, '['),
+                              "[]",
+                              line("search").replace(":1,", ":2,"),
+                              line("search") + QByteArray(2000, ' '),
+                              line("taken"),
+                              line("here"),
+                              here("port 0", "0"),
+                              here("port 65536", "65536"),
+                              here("port as text", "\"9\""),
+                              here(QByteArray(2000, 'm'))};
+    const quint16 port = network.Settings().discovery_ports[0];
+    const QHostAddress everyone("127.255.255.255");
+
+    QUdpSocket asker;
+    ASSERT_TRUE(asker.bind(QHostAddress::LocalHost));
+    for (const QByteArray& datagram : bad) asker.writeDatagram(datagram, everyone, port);
+    asker.writeDatagram(here("nobody asked"), everyone, port);
+    asker.writeDatagram(line("search"), everyone, port);
+
+    QUdpSocket answerer;
+    ASSERT_TRUE(answerer.bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress));
+    QObject::connect(&answerer, &QUdpSocket::readyRead, [&] {
+        const QNetworkDatagram search = answerer.receiveDatagram();
+        for (const QByteArray& datagram : bad) answerer.writeDatagram(search.makeReply(datagram));
+        answerer.writeDatagram(search.makeReply(here("sound")));
+    });
+
+    QStringList listed;
+    for (const auto& manager : alice.Discover()) listed += manager.ManagerIdentifier;
+    EXPECT_THAT(listed, testing::UnorderedElementsAre("sound", bob.manager.Identifier()));
+
+    QStringList answered;
+    while (asker.hasPendingDatagrams()) {
+        answered += QJsonDocument::fromJson(asker.receiveDatagram().data())["text"].toString();
+    }
+    EXPECT_THAT(answered, testing::UnorderedElementsAre("alice", "bob"));
+}
+
+}  // namespace
+}  // namespace vexlo::test
