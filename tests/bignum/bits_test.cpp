@@ -17,7 +17,7 @@ TEST(Bits, AgreeWithGmpAndKeepTheSign) {
             return negative(number(value, std::max({x.count, number(value).count, least_count})));
         };
 
-        if (a << k < record_limit) {
+        if ((a << k) < record_limit) {
             EXPECT_EQ(changed_by(bn_shift_left_bits, x, k), in_place(a << k, n));
             EXPECT_EQ(changed_by(bn_shift_left_digits, x, n), in_place(a << 32 * n, n));
         } else {
