@@ -6,7 +6,7 @@
 
 namespace vexlo {
 
-/// The Salsa20/20 core of Bernstein's specification, from 64 bytes to 64. `out` may be `in`.
+/// The Salsa20/20 core (Bernstein, 2005), from 64 bytes to 64. `out` may be `in`.
 void salsa20_core(const std::uint8_t* in, std::uint8_t* out);
 
 /// The keystream of Vexlo's files: the Salsa20/20 core in a set-up of its own. The constants are
