@@ -11,7 +11,7 @@ bool is_prime(const mpz_class& value) {
 }
 
 bool has_two_top_bits(const mpz_class& value, unsigned bits) {
-    return value >> (bits - 2) == 3;
+    return (value >> (bits - 2)) == 3;
 }
 
 TEST_F(Primes, RandomBitsTakeOneBitOfEachByteAndLeaveTheRest) {
@@ -107,6 +107,21 @@ TEST_F(Primes, ProvablePrimesArePrimeAndOfTheirLength) {
     bn_number prime;
     EXPECT_EQ(prime_generate_provable(1, &prime), status::rsa_bad_length);
     EXPECT_EQ(prime_random_candidate(9000, &prime), status::rsa_bad_length);
+}
+
+TEST_F(Primes, ACandidateIsAcceptedOnlyWithItsProof) {
+    // With q = 1543, the fraction 3/4 gives R = 591 and the prime 2Rq + 1 = 1,823,827.
+    const auto found_with_base = [&](std::uint8_t base) {
+        script_ = {0x07, 0x06, 0, 0};
+        script_.insert(script_.end(), 199, 0);
+        script_.insert(script_.end(), {0xC0, 0, 0, 0, static_cast<std::uint8_t>(base << 1)});
+        bn_number prime;
+        EXPECT_EQ(prime_generate_provable(21, &prime), status::ok);
+        return value_of(prime);
+    };
+    EXPECT_EQ(found_with_base(2), 1'823'827);
+    EXPECT_NE(found_with_base(0), 1'823'827);
+    EXPECT_NE(found_with_base(1), 1'823'827);  // Passes Fermat's test, and proves nothing.
 }
 
 // 50 bits take every kind of draw: a size, a small prime, R, and bases of one digit and of more.
