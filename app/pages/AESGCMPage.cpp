@@ -1,5 +1,7 @@
 #include "app/pages/AESGCMPage.h"
 
+#include <QFileInfo>
+
 #include "platform/conversions.h"
 #include "ui_CipherPage.h"
 
@@ -54,10 +56,13 @@ QString AESGCMPage::EncryptedPath(const QString& source, const QString& field) c
 }
 
 QString AESGCMPage::TagPath(const QString& source, const QString& output) const {
+    QString field = ui_->TagEdit2->text();
+    if (field.isEmpty()) return source + ".tag";
     // The field may still name the tag of the file before, which cannot be decrypted without it.
-    const QString field = ui_->TagEdit2->text();
     const bool left_over = field == paired_.tag && output != paired_.output;
-    return field.isEmpty() || left_over ? source + ".tag" : field;
+    if (!left_over) return field;
+    // So may the usual name, when one source is encrypted to a second output.
+    return (QFileInfo::exists(source + ".tag") ? output : source) + ".tag";
 }
 
 QStringList AESGCMPage::Files() const {

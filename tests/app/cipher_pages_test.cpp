@@ -238,6 +238,12 @@ TEST(AESGCMPage, TheNextFileDoesNotOverwriteTheLastOnesTag) {
     app.EncryptFile("AEG", app.Write("b", "second"));
     EXPECT_EQ(content_of(app.Home("a.tag")), first_tag);
     EXPECT_EQ(app.Shows("AEGTagEdit2"), app.Home("b.tag"));
+
+    const QByteArray second_tag = content_of(app.Home("b.tag"));
+    app.Type("AEGEdit2", app.Home("copy"));
+    app.EncryptFile("AEG", app.Write("b", "second, revised"));
+    EXPECT_EQ(content_of(app.Home("b.tag")), second_tag);
+    EXPECT_EQ(app.Shows("AEGTagEdit2"), app.Home("copy.tag"));
 }
 
 TEST(EncryptTab, ARunOverTheListStopsBeforeItOverwritesItsOwnFiles) {
