@@ -1,6 +1,5 @@
 #include "app/exchange/key_substitution.h"
 
-#include <algorithm>
 #include <string_view>
 
 namespace vexlo {
@@ -12,7 +11,8 @@ constexpr std::u16string_view plain_row =
     u"!#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`abcdefghijklmnopqrstuvwxyz{|}~";
 constexpr std::u16string_view substitute_row =
     u"s/G;C78.V5S&m{Lf*v3uqey-hAn}EgYaOdM<pP>#R+N:zFj4kJw,tl)Q(bHXT[KZ~DW|B%^o9cr`1_I0U'!$6@i]2x?=";
-static_assert(plain_row.size() == 92 && std::ranges::is_permutation(plain_row, substitute_row));
+static_assert(plain_row.size() == 92 && substitute_row.size() == 92);
+static_assert(plain_row.find_first_not_of(substitute_row) == std::u16string_view::npos);
 
 QString translate(const QString& text, std::u16string_view from, std::u16string_view to) {
     QString result;

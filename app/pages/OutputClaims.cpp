@@ -8,7 +8,7 @@ namespace {
 /// One text for all the ways to a file, whether or not it exists yet.
 QString real_path(const QString& path) {
     std::error_code unreachable;
-    const QString real = from_path(std::filesystem::weakly_canonical(to_path(path), unreachable));
+    QString real = from_path(std::filesystem::weakly_canonical(to_path(path), unreachable));
 #ifdef Q_OS_MACOS
     // Its file systems usually ignore case and composition.
     return real.normalized(QString::NormalizationForm_C).toCaseFolded();
