@@ -4,6 +4,13 @@
 
 #include "tests/support/PrivateSession.h"
 
+/// Read by LeakSanitizer. Qt Multimedia never frees its link to the sound server, nor the embedded
+/// browser its font settings.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libpulse.so\nleak:libfontconfig.so\n";
+}
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     const vexlo::test::PrivateSession session;
