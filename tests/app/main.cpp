@@ -5,10 +5,11 @@
 #include "tests/support/PrivateSession.h"
 
 /// Read by LeakSanitizer. Qt Multimedia never frees its link to the sound server, nor the embedded
-/// browser its font settings.
+/// browser its font settings, device watcher and other globals.
 // NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libpulse.so\nleak:libfontconfig.so\n";
+    return "leak:libpulse.so\nleak:libfontconfig.so\nleak:libQt6WebEngineCore.so\nleak:libudev."
+           "so\n";
 }
 
 int main(int argc, char** argv) {
