@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     const QApplication application(argc, argv);
     QApplication::setApplicationName("Vexlo");
     QApplication::setDesktopFileName("vexlo");
+    QApplication::addLibraryPath(QApplication::applicationDirPath() + "/../lib/vexlo");
 
     // Some dark themes leave the hints in empty fields black. Grey can be read on any.
     QPalette hints;

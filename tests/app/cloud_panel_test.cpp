@@ -1,7 +1,7 @@
 #include <QDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QWebEngineView>
 
 #include "app/shell/previews.h"
 #include "platform/secrets/Vault.h"
@@ -43,15 +43,15 @@ protected:
         app.Click("TIConnectBtn");
     }
 
-    /// Presses Connect, and does `action` in the sign-in window once its page has loaded.
-    void SignIn(const std::function<void(QDialog&, QWebEngineView&)>& action) {
+    /// Presses Connect, and does `action` in the sign-in window until that closes.
+    void SignIn(const std::function<void(QDialog&)>& action) {
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            auto* view = window ? window->findChild<QWebEngineView*>() : nullptr;
-            if (view && view->url().isValid() && !view->page()->isLoading()) action(*window, *view);
+            if (window && !app.Find<QLineEdit>("Address", window)->text().isEmpty())
+                action(*window);
         });
-        watch.start(50);
+        watch.start(200);
         app.Click("TIConnectBtn");
     }
 
@@ -89,10 +89,10 @@ INSTANTIATE_TEST_SUITE_P(All, CloudPanel, testing::Range(0, 4),
                          [](const auto& test) { return services[test.param].name; });
 
 TEST_P(CloudPanel, SignsInThroughTheEmbeddedWindow) {
-    SignIn([&](QDialog& window, QWebEngineView& view) {
+    SignIn([&](QDialog& window) {
         EXPECT_EQ(window.windowTitle(), "Authorize");
         // Should the page not be listening for the mouse yet, the next round tries again.
-        QTest::mouseClick(view.focusProxy(), Qt::LeftButton);
+        QTest::mouseClick(window.childAt(window.rect().center()), Qt::LeftButton);
     });
     ASSERT_NE(Node("note.txt"), nullptr);
     EXPECT_TRUE(tree()->selectedItems().isEmpty());
@@ -112,8 +112,8 @@ TEST_P(CloudPanel, SignsInThroughTheEmbeddedWindow) {
     app.Click("clrAccess");
     app.Click("TIDisconnectBtn");
     QString address;
-    SignIn([&](QDialog& window, QWebEngineView&) {
-        address = app.Find("Address", &window)->property("text").toString();
+    SignIn([&](QDialog& window) {
+        address = app.Find<QLineEdit>("Address", &window)->text();
         QTest::mouseClick(app.Find("CloseBtn", &window), Qt::LeftButton);
     });
     EXPECT_TRUE(address.startsWith(server->Endpoint().authorize));

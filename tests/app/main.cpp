@@ -19,5 +19,6 @@ int main(int argc, char** argv) {
     // The sign-in window's browser may reach loopback and nothing else.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --proxy-server=127.0.0.1:9");
     const QApplication application(argc, argv);
+    QApplication::addLibraryPath(VEXLO_PLUGINS);
     return RUN_ALL_TESTS();
 }

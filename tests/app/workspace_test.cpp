@@ -12,14 +12,13 @@ namespace {
 
 void click_tile(Program& app, const QString& name) {
     auto* tiles = app.Find<QListView>("TileList");
-    QModelIndexList found;
+    // The model reads and sorts in the background, so a tile may still move under the mouse.
     wait_until([&] {
-        QTest::qWait(20);  // The model sorts a moment after it has read the folder.
         const QModelIndex first = tiles->model()->index(0, 0, tiles->rootIndex());
-        found = tiles->model()->match(first, Qt::DisplayRole, name, 1, Qt::MatchExactly);
-        return !found.isEmpty();
+        const auto found = tiles->model()->match(first, Qt::DisplayRole, name, 1, Qt::MatchExactly);
+        if (!found.isEmpty()) app.ClickRow("TileList", found.first().row());
+        return tiles->currentIndex().data() == name;
     });
-    app.ClickRow("TileList", found.first().row());
 }
 
 QWidget* viewer() {
