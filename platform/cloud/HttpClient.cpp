@@ -40,6 +40,18 @@ QNetworkRequest to_network_request(const HttpRequest& request) {
     return result;
 }
 
+QNetworkReply* start(QNetworkAccessManager& network, const HttpRequest& request) {
+    QNetworkRequest head = to_network_request(request);
+    if (request.method == "GET") return network.get(head);
+    if (!request.body.isEmpty()) {
+        return network.sendCustomRequest(head, request.method, request.body);
+    }
+    // Given a body, even an empty one, Qt ignores the limit on its read buffer, and a download
+    // that is asked for with a POST would pile up in memory.
+    head.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+    return network.sendCustomRequest(head, request.method);
+}
+
 int status_of(const QNetworkReply& reply) {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
@@ -76,10 +88,7 @@ HttpReply HttpClient::Exchange(const HttpRequest& request) {
     }
     if (waiting_) fail("Another cloud operation is still running.");
     if (!network_) network_ = std::make_unique<QNetworkAccessManager>();
-    const std::unique_ptr<QNetworkReply> reply(
-        request.method == "GET" ? network_->get(to_network_request(request))
-                                : network_->sendCustomRequest(to_network_request(request),
-                                                              request.method, request.body));
+    const std::unique_ptr<QNetworkReply> reply(start(*network_, request));
     reply->setReadBufferSize(read_buffer_size);
 
     HttpReply result;
