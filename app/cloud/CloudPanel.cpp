@@ -136,6 +136,8 @@ TCloudItem CloudPanel::RequireSelection() const {
 
 void CloudPanel::TIConnectBtnClick() {
     ui_->GRPBOX1->setEnabled(false);
+    // The way back to the choice of service, should this attempt fail or take too long.
+    ui_->TIDisconnectBtn->setEnabled(true);
     TCloudStorage& storage = Storage();
     storage.SetApp(registration_(static_cast<CloudService>(RDCLOUD.checkedId())));
     if (storage.App().Key.isEmpty()) {

@@ -203,8 +203,12 @@ TEST(CloudPanelAtStart, SaysWhatIsMissing) {
     Program app;
     app.Click("TIAddFldrBtn");
     EXPECT_EQ(app.Told(), "You must Connect to a Cloud Storage Service first.");
-    app.Click("TIConnectBtn");
-    EXPECT_EQ(app.Told(), "Please provide a valid application ID for the Storage component");
+    for (const char* service : {"RDBOX1", "RDBOX3"}) {
+        app.Click(service);
+        app.Click("TIConnectBtn");
+        EXPECT_EQ(app.Told(), "Please provide a valid application ID for the Storage component");
+        app.Click("TIDisconnectBtn");
+    }
 }
 
 }  // namespace
