@@ -221,9 +221,9 @@ std::optional<std::chrono::milliseconds> TCloudStorage::PauseBeforeRepeat(
 
 QJsonObject TCloudStorage::Accepted(const HttpReply& reply) const {
     if (is_pending(reply)) Refuse("it is still busy with the file");
-    const QJsonObject json = reply.Json();
-    if (reply.Succeeded()) return json;
+    if (reply.Succeeded()) return reply.Json();
 
+    const QJsonObject json = reply.Json();
     // OAuth 2 has a shape of its own for errors, the same at every service.
     const QString reason = json["error"].isString()
                                ? json["error_description"].toString(json["error"].toString())
