@@ -14,8 +14,7 @@ public:
     QVariant data(int column, int role) const override {
         if (role == Qt::DisplayRole) return DataObject.FileName;
         if (role != Qt::DecorationRole) return QTreeWidgetItem::data(column, role);
-        return DataObject.IsFolder() ? QIcon(":/icons/folder.svg")
-                                     : icon_of(ProcessFile(DataObject.FileName));
+        return DataObject.IsFolder() ? folder_icon() : icon_of(ProcessFile(DataObject.FileName));
     }
 
     const TCloudItem DataObject;

@@ -1,5 +1,6 @@
 #include "app/shell/file_kinds.h"
 
+#include <QHash>
 #include <algorithm>
 
 #include "app/shell/paths.h"
@@ -32,6 +33,13 @@ const Kind& describe(FileKind kind) {
     return *std::ranges::find(kinds, kind, &Kind::kind);
 }
 
+/// Lists ask for an icon for every row, and each new `QIcon` would parse and draw its file again.
+QIcon icon_named(const QString& name) {
+    static QHash<QString, QIcon> icons;
+    if (!icons.contains(name)) icons.insert(name, QIcon(":/icons/" + name + ".svg"));
+    return icons.value(name);
+}
+
 }  // namespace
 
 FileKind DetermineMedia(const QString& extension) {
@@ -48,7 +56,11 @@ FileKind ProcessFile(const QString& path) {
 }
 
 QIcon icon_of(FileKind kind) {
-    return QIcon(u":/icons/%1.svg"_s.arg(describe(kind).icon));
+    return icon_named(describe(kind).icon);
+}
+
+QIcon folder_icon() {
+    return icon_named("folder");
 }
 
 QColor color_of(FileKind kind) {

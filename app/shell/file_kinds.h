@@ -22,6 +22,7 @@ enum class FileKind { picture, music, video, text, web_page, document, database,
 }
 
 [[nodiscard]] QIcon icon_of(FileKind kind);
+[[nodiscard]] QIcon folder_icon();
 
 /// The colour of the kind's icon, and of its tiles.
 [[nodiscard]] QColor color_of(FileKind kind);

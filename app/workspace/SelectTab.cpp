@@ -1,48 +1,24 @@
 #include "app/workspace/SelectTab.h"
 
-#include <QAbstractFileIconProvider>
-#include <QFileSystemModel>
+#include <QDir>
 #include <QShortcut>
 
 #include "app/shell/forms.h"
+#include "app/shell/paths.h"
 #include "app/workspace/TileDelegate.h"
 #include "ui_SelectTab.h"
 
 namespace vexlo {
 namespace {
 
-/// Tiles draw their own icons, so the models need only this one, and never look inside a file.
-class FolderIcons : public QAbstractFileIconProvider {
-public:
-    QIcon icon(IconType /*type*/) const override { return folder_; }
-    QIcon icon(const QFileInfo& /*info*/) const override { return folder_; }
-    QString type(const QFileInfo& /*info*/) const override { return {}; }
-
-private:
-    QIcon folder_{":/icons/folder.svg"};
-};
-
-QFileSystemModel* new_model(QDir::Filters filters, QObject* parent) {
-    static FolderIcons icons;
-    auto* model = new QFileSystemModel(parent);
-    model->setIconProvider(&icons);
-    model->setFilter(filters | QDir::NoDotAndDotDot);
-    return model;
+bool is_folder(const QListWidgetItem* tile) {
+    return tile->data(TileDelegate::is_folder_role).toBool();
 }
 
 }  // namespace
 
 SelectTab::SelectTab(Shell& shell, const Settings& settings)
-    : shell_(shell),
-      ui_(build_form<Ui::SelectTab>(this)),
-      folders_(new_model(QDir::AllDirs, this)),
-      entries_(new_model(QDir::AllDirs | QDir::Files, this)) {
-    folders_->setRootPath(QDir::rootPath());
-    ui_->FolderTree->setModel(folders_);
-    for (int column = 1; column < folders_->columnCount(); ++column) {
-        ui_->FolderTree->hideColumn(column);
-    }
-    ui_->TileList->setModel(entries_);
+    : shell_(shell), ui_(build_form<Ui::SelectTab>(this)) {
     ui_->TileList->setItemDelegate(new TileDelegate(settings, this));
 
     shell.OnClick(ui_->TSAddBtn, this, &SelectTab::TSAddBtnClick);
@@ -52,56 +28,92 @@ SelectTab::SelectTab(Shell& shell, const Settings& settings)
     connect(ui_->TileList, &QListView::doubleClicked, ui_->TSOpenBtn, &QPushButton::click);
     new QShortcut(Qt::Key_Return, ui_->TileList, ui_->TSOpenBtn, &QPushButton::click,
                   Qt::WidgetShortcut);
-    connect(ui_->FolderTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index) { OpenFolder(folders_->filePath(index)); });
-    connect(ui_->TileList->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index) {
-                if (index.isValid()) SetCurrentPath(entries_->filePath(index));
+    connect(ui_->Folders, &FolderTree::FolderChosen, this, &SelectTab::OpenFolder);
+    connect(ui_->TileList, &QListWidget::currentItemChanged, this,
+            [this](const QListWidgetItem* tile) {
+                if (tile) SetCurrentPath(PathOf(tile));
             });
 
-    // The folders above the open one are read in the background, and push it out of sight.
-    const auto keep_in_sight = [tree = ui_->FolderTree] {
-        if (!tree->underMouse()) tree->scrollTo(tree->currentIndex());
-    };
-    connect(folders_, &QFileSystemModel::layoutChanged, this, keep_in_sight, Qt::QueuedConnection);
+    // Changes come in bursts, and are met with one reading.
+    refresh_.setSingleShot(true);
+    refresh_.setInterval(std::chrono::milliseconds(300));
+    connect(&refresh_, &QTimer::timeout, this, &SelectTab::ReadTiles);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (!refresh_.isActive()) refresh_.start();
+    });
 }
 
-SelectTab::~SelectTab() = default;
+SelectTab::~SelectTab() {
+    ui_->Folders->disconnect(this);
+    ui_->TileList->disconnect(this);
+}
 
 void SelectTab::OpenFolder(const QString& folder) {
-    if (folder.isEmpty() || folder == ui_->FolderLabel->text()) return;
-    ui_->FolderLabel->setText(folder);
-    ui_->TileList->selectionModel()->clear();
-    ui_->TileList->setRootIndex(entries_->setRootPath(folder));
-    ui_->FolderTree->setCurrentIndex(folders_->index(folder));
-    ui_->TSUpBtn->setEnabled(!QDir(folder).isRoot());
-    SetCurrentPath(folder);
+    if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+    folder_ = folder;
+    watcher_.addPath(folder_);
+
+    ui_->TileList->clear();
+    ReadTiles();
+    ui_->Folders->Mark(folder_);
+    ui_->FolderLabel->setText(folder_);
+    ui_->TSUpBtn->setEnabled(!QDir(folder_).isRoot());
+    SetCurrentPath(folder_);
+}
+
+/// Tiles that are still there stay, marked or not.
+void SelectTab::ReadTiles() {
+    QListWidget* tiles = ui_->TileList;
+    const QSignalBlocker silence(tiles);
+    const QFileInfoList entries = QDir(folder_).entryInfoList(
+        QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::DirsFirst | QDir::IgnoreCase);
+
+    QHash<QString, bool> missing;  // From a name to whether it is a folder's.
+    for (const QFileInfo& entry : entries) missing.insert(entry.fileName(), entry.isDir());
+    for (int row = tiles->count() - 1; row >= 0; --row) {
+        const QListWidgetItem* tile = tiles->item(row);
+        const auto entry = missing.constFind(tile->text());
+        if (entry != missing.cend() && *entry == is_folder(tile)) {
+            missing.erase(entry);
+        } else {
+            delete tiles->takeItem(row);
+        }
+    }
+    for (int row = 0; row < entries.size(); ++row) {
+        if (!missing.contains(entries[row].fileName())) continue;
+        auto* tile = new QListWidgetItem(entries[row].fileName());
+        tile->setData(TileDelegate::is_folder_role, entries[row].isDir());
+        tiles->insertItem(row, tile);
+    }
+}
+
+QString SelectTab::PathOf(const QListWidgetItem* tile) const {
+    return join_path(folder_, tile->text());
 }
 
 void SelectTab::SetCurrentPath(const QString& path) {
     current_path_ = path;
-    // A folder can also change because another program removes it.
-    if (isVisible()) shell_.SetStatus(path);
+    shell_.SetStatus(path);
 }
 
 void SelectTab::TSAddBtnClick() {
     QStringList paths;
-    for (const QModelIndex& index : ui_->TileList->selectionModel()->selectedIndexes()) {
-        if (index.column() == 0 && !entries_->isDir(index)) paths << entries_->filePath(index);
+    for (const QListWidgetItem* tile : ui_->TileList->selectedItems()) {
+        if (!is_folder(tile)) paths << PathOf(tile);
     }
     if (paths.isEmpty()) return shell_.SetStatus("Click one or more Files first.");
     emit FilesSelected(paths);
 }
 
 void SelectTab::TSOpenBtnClick() {
-    const QModelIndex index = ui_->TileList->currentIndex();
-    if (!index.isValid()) return shell_.SetStatus("Click a File first.");
-    if (entries_->isDir(index)) return OpenFolder(entries_->filePath(index));
-    emit ViewRequested(entries_->filePath(index));
+    const QListWidgetItem* tile = ui_->TileList->currentItem();
+    if (!tile) return shell_.SetStatus("Click a File first.");
+    if (is_folder(tile)) return OpenFolder(PathOf(tile));
+    emit ViewRequested(PathOf(tile));
 }
 
 void SelectTab::TSUpBtnClick() {
-    OpenFolder(QFileInfo(entries_->rootPath()).path());
+    OpenFolder(QFileInfo(folder_).path());
 }
 
 }  // namespace vexlo

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QFileSystemWatcher>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
 #include "app/shell/Settings.h"
 #include "app/shell/Shell.h"
 
-class QFileSystemModel;
+class QListWidgetItem;
 
 namespace vexlo {
 
@@ -35,12 +37,15 @@ private:
     void TSAddBtnClick();
     void TSOpenBtnClick();
     void TSUpBtnClick();
+    void ReadTiles();
+    [[nodiscard]] QString PathOf(const QListWidgetItem* tile) const;
     void SetCurrentPath(const QString& path);
 
     Shell& shell_;
     std::unique_ptr<Ui::SelectTab> ui_;
-    QFileSystemModel* folders_;
-    QFileSystemModel* entries_;
+    QFileSystemWatcher watcher_;
+    QTimer refresh_;
+    QString folder_;
     QString current_path_;
 };
 

@@ -1,6 +1,5 @@
 #include "app/workspace/TileDelegate.h"
 
-#include <QFileSystemModel>
 #include <QPainter>
 
 #include "app/shell/file_kinds.h"
@@ -17,7 +16,7 @@ constexpr QRgb folder_color = 0xd08a16;
 void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
     const QString name = index.data().toString();
-    const bool is_folder = static_cast<const QFileSystemModel*>(index.model())->isDir(index);
+    const bool is_folder = index.data(is_folder_role).toBool();
     const bool marked = option.state.testFlag(QStyle::State_Selected);
     const FileKind kind = ProcessFile(name);
 
@@ -32,7 +31,7 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->drawRoundedRect(option.rect.adjusted(1, 1, -1, -1), 6, 6);
 
     const QRect inside = option.rect.adjusted(padding / 2, padding, -padding / 2, -padding);
-    const QIcon icon = is_folder ? QIcon(":/icons/folder.svg") : icon_of(kind);
+    const QIcon icon = is_folder ? folder_icon() : icon_of(kind);
     icon.paint(painter, {inside.topLeft(), QSize(inside.width(), icon_side)});
 
     painter->setPen(settings_.FONT_COLOR.isValid() ? settings_.FONT_COLOR

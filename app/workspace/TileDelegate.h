@@ -6,9 +6,11 @@
 
 namespace vexlo {
 
-/// Draws an entry of a `QFileSystemModel` as a tile in the colour of its kind.
+/// Draws a file or folder as a tile in the colour of its kind.
 class TileDelegate : public QStyledItemDelegate {
 public:
+    static constexpr int is_folder_role = Qt::UserRole;
+
     TileDelegate(const Settings& settings, QObject* parent)
         : QStyledItemDelegate(parent), settings_(settings) {}
 

@@ -11,14 +11,9 @@ namespace vexlo::test {
 namespace {
 
 void click_tile(Program& app, const QString& name) {
-    auto* tiles = app.Find<QListView>("TileList");
-    // The model reads and sorts in the background, so a tile may still move under the mouse.
-    wait_until([&] {
-        const QModelIndex first = tiles->model()->index(0, 0, tiles->rootIndex());
-        const auto found = tiles->model()->match(first, Qt::DisplayRole, name, 1, Qt::MatchExactly);
-        if (!found.isEmpty()) app.ClickRow("TileList", found.first().row());
-        return tiles->currentIndex().data() == name;
-    });
+    auto* tiles = app.Find<QListWidget>("TileList");
+    wait_until([&] { return !tiles->findItems(name, Qt::MatchExactly).isEmpty(); });
+    app.ClickRow("TileList", tiles->row(tiles->findItems(name, Qt::MatchExactly).first()));
 }
 
 QWidget* viewer() {
@@ -46,7 +41,6 @@ QByteArray picture_of(QSize size) {
 TEST(SelectTab, BrowsesFromTheHomeFolderToTheList) {
     Program app;
     const QString file = app.Write("papers/note.txt", "words");
-    app.Restart();
     EXPECT_EQ(app.Status(), app.environment.home_folder);
 
     click_tile(app, "papers");
@@ -63,6 +57,10 @@ TEST(SelectTab, BrowsesFromTheHomeFolderToTheList) {
     EXPECT_EQ(app.Status(), file);
     app.Click("TSUpBtn");
     EXPECT_EQ(app.Status(), app.environment.home_folder);
+
+    QTest::keyClick(app.Reveal("Folders"), Qt::Key_Down);
+    EXPECT_EQ(app.Status(), app.Home("Downloads"));
+    click_tile(app, "SendZip");
 }
 
 TEST(Viewer, ShowsEachKindOnItsTab) {
