@@ -24,10 +24,12 @@ TEST(Convert, Rfc4648Vectors) {
         {u"fooba", u"666F6F6261", u"MZXW6YTB", u"Zm9vYmE="},
         {u"foobar", u"666F6F626172", u"MZXW6YTBOI======", u"Zm9vYmFy"},
     };
+    TConvert convert;
     for (const auto& v : vectors) {
         for (const auto& [type, text] :
              {std::pair{hexa, v.in_hexa}, {base32, v.in_base32}, {base64, v.in_base64}}) {
-            const TConvert convert(type);
+            convert.SetType(type);
+            EXPECT_EQ(convert.AType(), type);
             EXPECT_EQ(convert.StringToFormat(v.plain), text);
             EXPECT_EQ(convert.FormatToString(text), v.plain);
             EXPECT_EQ(convert.CharLength(text), v.plain.size());
@@ -42,7 +44,7 @@ TEST(Convert, Base64AgreesWithOpenSsl) {
         Bytes theirs(2 * size + 5);
         theirs.resize(EVP_EncodeBlock(theirs.data(), bytes.data(), size));
         const Text text(theirs.begin(), theirs.end());
-        EXPECT_EQ(TConvert(base64).CharToFormat(bytes), text);
+        EXPECT_EQ(TConvert(base64).CharToFormat(bytes.data(), size), text);
         EXPECT_EQ(TConvert(base64).FormatToChar(text), bytes);
     }
 }
@@ -98,7 +100,9 @@ TEST(Convert, RawKeepsEveryByte) {
 }
 
 TEST(Convert, TextsBecomeBytesOrAreRefused) {
-    EXPECT_EQ(to_hex(TConvert::StringToBuffer(u"aé€😀", yesUni)), "61c3a9e282acf09f9880");
+    int length = 0;
+    EXPECT_EQ(to_hex(TConvert::StringToBuffer(u"aé€😀", yesUni, length)), "61c3a9e282acf09f9880");
+    EXPECT_EQ(length, 10);
     EXPECT_EQ(to_hex(TConvert::StringToBufferA(u"aé€", noUni)), "61e980");
     EXPECT_NE(TConvert::StringToBuffer(u"", yesUni).data(), nullptr);
 

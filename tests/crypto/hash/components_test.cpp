@@ -51,6 +51,7 @@ std::vector<int> progress_of(THashComponent& hash, std::size_t length) {
     TMemoryStream stream{Bytes(length)};
     hash.HashStream(stream);
     hash.SetOnChange({});
+    EXPECT_FALSE(hash.OnChange());
     return values;
 }
 
@@ -66,6 +67,7 @@ TEST(HashComponents, TurnTextsIntoBytesAsUnicodeSays) {
         EXPECT_EQ(hash.Hash(u""), expected_digest(hash, name, {}));
         EXPECT_EQ(hash.Hash(u"é€"), expected_digest(hash, name, from_hex("c3a9 e282ac")));
         hash.SetUnicode(noUni);
+        EXPECT_EQ(hash.Unicode(), noUni);
         EXPECT_EQ(hash.Hash(u"é€"), expected_digest(hash, name, from_hex("e9 80")));
         EXPECT_EQ(raised_code([&] { (void)hash.Hash(u"Ж"); }), status::character_without_byte);
     });
@@ -105,6 +107,15 @@ TEST(HashComponents, HashAllOfAStreamOrFail) {
         stream.bad_position = 900;
         EXPECT_EQ(raised_message([&] { hash.HashStream(stream); }), "Input/output error");
         EXPECT_LT(hash.Progress(), 100);
+    });
+}
+
+TEST(HashComponents, RewindAFileThatHasBeenRead) {
+    const TemporaryFolder folder;
+    write_file(folder / "file", bytes_of("abc"));
+    TFileStream file(folder / "file");
+    for_each_algorithm([&](THashComponent& hash, const std::string& name) {
+        EXPECT_EQ(hash.HashStream(file), expected_digest(hash, name, bytes_of("abc")));
     });
 }
 
@@ -195,6 +206,7 @@ TEST(HashComponents, RefuseBadSettingsAndKeepTheOldOnes) {
     EXPECT_EQ(sha3.hashSizeBits(), 224);
     EXPECT_EQ(xof.hashSizeBits(), 40);
     EXPECT_EQ(xof.version(), 512);
+    EXPECT_EQ(xof.AType(), TSHA3Type::txof);
 }
 
 TEST(Sha3Component, KeepsAnXofLengthThatSha3ThenRefuses) {
