@@ -38,8 +38,8 @@ private:
     void InheritPermissions();
 
     Permissions permissions_;
-    std::filesystem::path
-        temporary_;  ///< Empty while the file has no name, and once it is in place.
+    /// Empty while the file has no name, and once it is in place.
+    std::filesystem::path temporary_;
 };
 
 }  // namespace vexlo

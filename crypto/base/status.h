@@ -40,7 +40,7 @@ inline constexpr crypto_status unpaired_surrogate = -25;
 inline constexpr crypto_status sha2_null_pointer = -101;
 inline constexpr crypto_status sha2_file_unreadable = -103;
 inline constexpr crypto_status sha2_bad_size = -104;
-inline constexpr crypto_status sha2_message_too_long = -105;
+inline constexpr crypto_status sha2_message_too_long = -105;  ///< Reserved: nothing gives it.
 inline constexpr crypto_status sha2_hmac_mismatch = -106;
 inline constexpr crypto_status sha1_refused = -107;
 
@@ -56,7 +56,7 @@ inline constexpr crypto_status rsa_bad_key_size = -300;
 inline constexpr crypto_status rsa_null_pointer = -301;
 inline constexpr crypto_status rsa_allocation_failed = -302;
 inline constexpr crypto_status rsa_bad_length = -304;
-inline constexpr crypto_status oaep_label_too_long = -313;
+inline constexpr crypto_status oaep_label_too_long = -313;  ///< Reserved: nothing gives it.
 inline constexpr crypto_status rsa_decryption_failed = -314;
 inline constexpr crypto_status pss_encoding_failed = -315;
 inline constexpr crypto_status rsa_signature_mismatch = -316;

@@ -95,8 +95,9 @@ crypto_status tuple_hash(const std::uint8_t* const* items, const std::uint64_t* 
                          std::uint64_t count, std::uint64_t output_bits, const std::uint8_t* custom,
                          std::uint64_t custom_length, std::uint8_t* output, int version) {
     const auto absorb = [&](Sponge& sponge) {
-        for (std::uint64_t i = 0; i < count; ++i)
+        for (std::uint64_t i = 0; i < count; ++i) {
             absorb_string(sponge, ByteView(items[i], item_lengths[i]));
+        }
         absorb_number(sponge, right_encode, output_bits);
     };
     return cshake(version, tuple_hash_name, ByteView(custom, custom_length),

@@ -33,7 +33,7 @@ template <class Compute>
 crypto_status verify(const std::uint8_t* tag, int bits, const Compute& compute) {
     try {
         SecretBytes mac(bits / 8);
-        if (const crypto_status code = compute(mac.data()); code != status::ok) return code;
+        if (const crypto_status failure = compute(mac.data())) return failure;
         return ct::equal(mac, {tag, mac.size()}) ? status::ok : status::sha3_hmac_mismatch;
     } catch (const std::bad_alloc&) {
         return status::sha3_out_of_memory;
@@ -85,8 +85,7 @@ crypto_status sha3_hash(const std::uint8_t* input, std::size_t input_length, int
 
 crypto_status shake_hash(const std::uint8_t* input, std::size_t input_length, int output_bits,
                          int version, std::uint8_t* output) {
-    if (const crypto_status code = check_shake(output_bits, version); code != status::ok)
-        return code;
+    if (const crypto_status failure = check_shake(output_bits, version)) return failure;
     hashing::digest(Sponge::Shake(version), {input, input_length}, bytes_at(output, output_bits));
     return status::ok;
 }
@@ -118,8 +117,7 @@ crypto_status hmac_sha3(const std::uint8_t* message, std::size_t message_length,
 crypto_status hmac_shake(const std::uint8_t* message, std::size_t message_length,
                          const std::uint8_t* key, std::size_t key_length, int output_bits,
                          int version, std::uint8_t* output) {
-    if (const crypto_status code = check_shake(output_bits, version); code != status::ok)
-        return code;
+    if (const crypto_status failure = check_shake(output_bits, version)) return failure;
     hashing::hmac(Sponge::Shake(version), shake_hmac_block_size, {key, key_length},
                   {message, message_length}, bytes_at(output, output_bits));
     return status::ok;
@@ -137,8 +135,7 @@ crypto_status hmac_sha3_verify(const std::uint8_t* message, std::size_t message_
 crypto_status hmac_shake_verify(const std::uint8_t* message, std::size_t message_length,
                                 const std::uint8_t* key, std::size_t key_length, int output_bits,
                                 int version, const std::uint8_t* tag) {
-    if (const crypto_status code = check_shake(output_bits, version); code != status::ok)
-        return code;
+    if (const crypto_status failure = check_shake(output_bits, version)) return failure;
     return verify(tag, output_bits, [&](std::uint8_t* mac) {
         return hmac_shake(message, message_length, key, key_length, output_bits, version, mac);
     });

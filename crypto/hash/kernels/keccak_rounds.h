@@ -33,13 +33,15 @@ inline constexpr int rotations[5][5] = {
 [[gnu::always_inline]] inline void round(const State& in, State& out, std::uint64_t constant) {
     std::uint64_t parity[5];
 #pragma GCC unroll 5
-    for (unsigned x = 0; x < 5; ++x)
+    for (unsigned x = 0; x < 5; ++x) {
         parity[x] = in[x] ^ in[x + 5] ^ in[x + 10] ^ in[x + 15] ^ in[x + 20];
+    }
 
     std::uint64_t theta[5];
 #pragma GCC unroll 5
-    for (unsigned x = 0; x < 5; ++x)
+    for (unsigned x = 0; x < 5; ++x) {
         theta[x] = parity[(x + 4) % 5] ^ std::rotl(parity[(x + 1) % 5], 1);
+    }
 
 #pragma GCC unroll 5
     for (unsigned y = 0; y < 5; ++y) {
@@ -50,8 +52,9 @@ inline constexpr int rotations[5][5] = {
             row[x] = std::rotl(in[column + 5 * x] ^ theta[column], rotations[x][column]);
         }
 #pragma GCC unroll 5
-        for (unsigned x = 0; x < 5; ++x)
+        for (unsigned x = 0; x < 5; ++x) {
             out[x + 5 * y] = row[x] ^ (~row[(x + 1) % 5] & row[(x + 2) % 5]);
+        }
     }
     out[0] ^= constant;
 }
