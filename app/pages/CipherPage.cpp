@@ -110,7 +110,8 @@ void CipherPage::EncFBtnClick() {
 void CipherPage::EncryptFields(OutputClaims& claims) {
     const QString source = ui_->Edit1->text();
     RequireFile(source);
-    const QString output = EncryptedPath(source, ui_->Edit2->text());
+    const QString field = OutputField(source);
+    const QString output = EncryptedPath(source, field);
     const QString tag = TagPath(source, output);
     for (const QString& path : {output, tag}) {
         if (path.isEmpty()) continue;
@@ -122,7 +123,8 @@ void CipherPage::EncryptFields(OutputClaims& claims) {
     EncryptFile({to_path(source), to_path(output), to_path(tag)});
     ui_->Edit2->setText(output);
     ui_->TagEdit2->setText(tag);
-    paired_ = {output, tag};
+    const bool named = !field.isEmpty() && (field != paired_.output || paired_.source.isEmpty());
+    paired_ = {named ? QString() : source, output, tag};
 
     HistoryRecord record = NewRecord();
     record.OrgFilePath = source;
@@ -133,6 +135,14 @@ void CipherPage::EncryptFields(OutputClaims& claims) {
     record.EncMemo = ui_->Memo2->Content();
     record.TagMemo = ui_->TagMemo1->Content();
     history_.AddToHistory(std::move(record));
+}
+
+/// Counts as empty while it still names the encrypted form of another file.
+QString CipherPage::OutputField(const QString& source) const {
+    const QString field = ui_->Edit2->text();
+    const bool left_over = field == paired_.output && !paired_.source.isEmpty() &&
+                           !same_file(to_path(source), to_path(paired_.source));
+    return left_over ? QString() : field;
 }
 
 void CipherPage::DenFBtnClick() {
@@ -153,7 +163,7 @@ void CipherPage::DenFBtnClick() {
     const WaitCursor wait;
     DecryptFile({to_path(output), to_path(encrypted), to_path(ui_->TagEdit2->text())});
     ui_->Edit1->setText(output);
-    paired_ = {encrypted, ui_->TagEdit2->text()};
+    paired_ = {output, encrypted, ui_->TagEdit2->text()};
 }
 
 QString CipherPage::EncryptedPath(const QString& source, const QString& field) const {
@@ -256,7 +266,7 @@ void CipherPage::Show(const CipherState& state) {
     ui_->Edit1->setText(state.source_path);
     ui_->Edit2->setText(state.output_path);
     ui_->TagEdit2->setText(state.tag_path);
-    paired_ = {state.output_path, state.tag_path};
+    paired_ = {state.source_path, state.output_path, state.tag_path};
 }
 
 }  // namespace vexlo

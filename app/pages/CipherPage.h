@@ -69,8 +69,10 @@ protected:
     [[nodiscard]] virtual int RecordedKeyLength() const;
     [[nodiscard]] virtual QString KeyLengthItem(int recorded) const;
 
-    /// The output file that the tag field was last filled for, and that field's text then.
-    struct TagPairing {
+    /// The paths that last belonged together. The fields keep them when the user turns to another
+    /// file, and what they name must not be overwritten for that reason alone.
+    struct Pairing {
+        QString source;  ///< Empty when the user named the output of an encryption.
         QString output, tag;
     };
 
@@ -83,7 +85,7 @@ protected:
     void ForgetPathFieldOnEnter(QWidget* control);
 
     std::unique_ptr<Ui::CipherPage> ui_;
-    TagPairing paired_;
+    Pairing paired_;
 
 private:
     void GenKeyBtnClick();
@@ -94,6 +96,7 @@ private:
 
     [[nodiscard]] bool CheckKey();
     void EncryptFields(OutputClaims& claims);
+    [[nodiscard]] QString OutputField(const QString& source) const;
     void PathFieldEnter(QLineEdit* field);
     [[nodiscard]] CipherState State() const;
     void Show(const CipherState& state);

@@ -153,6 +153,20 @@ TEST_P(CipherPages, TheWholeListIsEncryptedAndRecorded) {
     EXPECT_EQ(content_of(second), "two");
 }
 
+TEST_P(CipherPages, TheNextFileDoesNotOverwriteTheLastOnesOutput) {
+    app.EncryptFile(page, source);
+    const QString first = app.Shows(page + "Edit2");
+    const QByteArray encrypted = content_of(first);
+    app.EncryptFile(page, app.Write("next", "two"));
+    EXPECT_EQ(content_of(first), encrypted);
+    EXPECT_TRUE(app.Shows(page + "Edit2").endsWith("/next.enc"));
+
+    // An output that the user names is replaced.
+    app.Type(page + "Edit2", page == "AE" ? first.chopped(4) : first);
+    app.Click(page + "EncFBtn");
+    EXPECT_NE(content_of(first), encrypted);
+}
+
 TEST_P(CipherPages, AnEmptyPlainFieldDecryptsBesideTheFile) {
     app.EncryptFile(page, source);
     app.Type(page + "Edit1", "");
