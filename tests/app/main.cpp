@@ -8,8 +8,12 @@
 /// browser its font settings, device watcher and other globals.
 // NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libpulse.so\nleak:libfontconfig.so\nleak:libQt6WebEngineCore.so\nleak:libudev."
-           "so\n";
+    return R"(
+        leak:libpulse.so
+        leak:libfontconfig.so
+        leak:libQt6WebEngineCore.so
+        leak:libudev.so
+    )";
 }
 
 int main(int argc, char** argv) {
