@@ -14,16 +14,15 @@ constexpr auto manager_name = "Lumiframe";
 
 Peers::Peers(Shell& shell, const TetheringSettings& network, QComboBox* CMBUSERS,
              std::function<QString()> password)
-    : shell_(shell), list_(CMBUSERS), TethMangr1(network) {
+    : shell_(shell), password_(std::move(password)), list_(CMBUSERS), TethMangr1(network) {
     TethMangr1.SetText(manager_name);
     TethMangr1.OnEndManagersDiscovery = [this](const auto& managers) {
         shell_.Run([&] { TethMangr1EndManagersDiscovery(managers); });
     };
-    TethMangr1.OnEndProfilesDiscovery = [this](const auto& /*profiles*/) { RefreshList(); };
-    TethMangr1.OnRemoteManagerShutdown = [this](const auto& /*manager*/) { RefreshList(); };
-    TethMangr1.OnRequestManagerPassword = [this, password = std::move(password)](
-                                              const auto& /*manager*/, QString& answer) {
-        shell_.Run([&] { answer = password(); });
+    TethMangr1.OnEndProfilesDiscovery = [this](const auto&) { TethMangr1EndProfilesDiscovery(); };
+    TethMangr1.OnRemoteManagerShutdown = [this](const auto&) { TethMangr1RemoteManagerShutdown(); };
+    TethMangr1.OnRequestManagerPassword = [this](const auto& /*manager*/, QString& answer) {
+        shell_.Run([&] { TethMangr1RequestManagerPassword(answer); });
     };
     TetheringAppProfile1.OnResourceReceived = [this](auto& /*profile*/, const auto& resource) {
         emit ResourceReceived(resource);

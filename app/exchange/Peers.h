@@ -35,11 +35,15 @@ signals:
 
 private:
     void TethMangr1EndManagersDiscovery(const QList<TTetheringManagerInfo>& managers);
+    void TethMangr1EndProfilesDiscovery() { RefreshList(); }
+    void TethMangr1RemoteManagerShutdown() { RefreshList(); }
+    void TethMangr1RequestManagerPassword(QString& password) { password = password_(); }
     void RefreshList();
     void ClearList();
     [[nodiscard]] const TTetheringProfileInfo& Target() const;
 
     Shell& shell_;
+    std::function<QString()> password_;
     QComboBox* list_;
     QList<TTetheringProfileInfo> listed_;  ///< One for each entry of `list_`.
 

@@ -74,7 +74,7 @@ std::optional<QStringList> unpack_zip(const QString& zip_path, const QString& fo
     const TZipFile zip(zip_path);
     std::optional<QStringList> information;
     if (zip.Contains(key_member)) information = read_information(zip);
-    zip.ExtractTo(folder);
+    zip.ExtractZipFile(folder);
     return information;
 }
 

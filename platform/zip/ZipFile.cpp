@@ -148,7 +148,7 @@ QByteArray TZipFile::Read(const QString& name, qint64 limit) const {
     return content;
 }
 
-void TZipFile::ExtractTo(const QString& folder) const {
+void TZipFile::ExtractZipFile(const QString& folder) const {
     std::vector<std::pair<Entry, fs::path>> members;
     Places places("extract", path_);
     for (zip_int64_t index = 0; index < zip_get_num_entries(archive_.get(), 0); ++index) {

@@ -24,8 +24,8 @@ struct ZipMember {
 /// Failures raise `Exception`.
 class TZipFile {
 public:
-    /// Writes at least one member, in order, with Deflate. Refuses names that `ExtractTo` would
-    /// refuse. After a failure, `zip_path` is as it was.
+    /// Writes at least one member, in order, with Deflate. Refuses names that `ExtractZipFile`
+    /// would refuse. After a failure, `zip_path` is as it was.
     static void Write(const QString& zip_path, const std::vector<ZipMember>& members);
 
     /// Opens a zip for reading.
@@ -42,7 +42,7 @@ public:
     /// Refuses a name that is absolute, holds ".." or occurs twice; a member that is encrypted or
     /// is neither file nor folder; a link on the way to a member; and a `folder` that is a link or
     /// ends in "." or "..".
-    void ExtractTo(const QString& folder) const;
+    void ExtractZipFile(const QString& folder) const;
 
 private:
     struct Entry;

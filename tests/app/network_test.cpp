@@ -135,6 +135,23 @@ TEST_F(Network, TheListHoldsOnlyLivingPeersWithOurPrefix) {
     EXPECT_FALSE(alice.Find("SendBtn")->isEnabled() || alice.Find("TESendBtn")->isEnabled());
 }
 
+TEST(PeerWithAPassword, IsAnsweredWithTheOption) {
+    const LoopbackNetwork network;
+    TTetheringManager manager(network.Settings());
+    TTetheringAppProfile profile(manager);
+    manager.SetText("Lumiframe");
+    manager.SetPassword("2468");
+    manager.SetEnabled(true);
+    profile.SetText("VexloFileApp1:guarded");
+    profile.SetEnabled(true);
+
+    Program app(network);
+    app.Type("OPTPeerPassword", "2468");
+    app.Click("TOSaveBtn");
+    find_peers(app);
+    EXPECT_EQ(app.Shows("CMBUSERS"), "VexloFileApp1:guarded");
+}
+
 TEST(HostilePeer, WritesNothingOutsideTheReceiveFolder) {
     const LoopbackNetwork network;
     Program victim(network);

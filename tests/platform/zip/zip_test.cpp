@@ -67,7 +67,7 @@ protected:
 
     std::string Extract(const std::vector<Forged>& members, const fs::path& folder) const {
         write_file(root / "in.zip", view_of(forge(members)));
-        return raised_message([&] { TZipFile(At("in.zip")).ExtractTo(At(folder)); });
+        return raised_message([&] { TZipFile(At("in.zip")).ExtractZipFile(At(folder)); });
     }
 
     TemporaryFolder root;
@@ -99,7 +99,7 @@ TEST_F(Zip, AcceptsWhatZipPacks) {
         run_program("zip", {"-r", option, "../theirs" + option + ".zip", "."}, At("in"));
         const TZipFile zip(At("theirs") + option + ".zip");
         const TemporaryFolder out;
-        zip.ExtractTo(from_path(out / "new/x/"));
+        zip.ExtractZipFile(from_path(out / "new/x/"));
         EXPECT_THAT(out.Names(), ElementsAre("new", "new/x", "new/x/noise", "new/x/sub",
                                              "new/x/sub/hollow", "new/x/sub/text"));
         EXPECT_EQ(read_file(out / "new/x/noise"), noise);
@@ -207,7 +207,7 @@ TEST_F(Zip, FullDiskLeavesNoFolder) {
     TZipFile::Write(At("a.zip"), {{"small", QByteArray("x")}, {"big", to_byte_array(noise)}});
     const std::string message = raised_message([&] {
         const FullDisk full(100'000);
-        TZipFile(At("a.zip")).ExtractTo(At("out"));
+        TZipFile(At("a.zip")).ExtractZipFile(At("out"));
     });
     EXPECT_THAT(message, HasSubstr("Cannot write file"));
     EXPECT_THAT(root.Names(), ElementsAre("a.zip"));
