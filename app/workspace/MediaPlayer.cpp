@@ -18,7 +18,6 @@ MediaPlayer::MediaPlayer()
     player->setVideoOutput(screen);
     player->setAudioOutput(new QAudioOutput(this));
 
-    connect(player, &QMediaPlayer::hasVideoChanged, ui_->Stage, &QStackedWidget::setCurrentIndex);
     connect(player, &QMediaPlayer::durationChanged, ui_->Position, &QSlider::setMaximum);
     connect(player, &QMediaPlayer::positionChanged, ui_->Position, &QSlider::setValue);
     connect(player, &QMediaPlayer::playbackStateChanged, this, [this] {
@@ -40,7 +39,10 @@ MediaPlayer::~MediaPlayer() {
 
 void MediaPlayer::Play(const QString& path) {
     ui_->Problem->hide();
-    ui_->Poster->SetIcon(icon_of(ProcessFile(path)));
+    const FileKind kind = ProcessFile(path);
+    ui_->Poster->SetIcon(icon_of(kind));
+    // Before the film starts: a screen that appears while it is being opened stalls the player.
+    ui_->Stage->setCurrentIndex(kind == FileKind::video ? 1 : 0);
     player_->setSource(QUrl::fromLocalFile(path));
     player_->play();
 }
