@@ -1,6 +1,9 @@
 #include "app/shell/file_kinds.h"
 
+#include <QGuiApplication>
 #include <QHash>
+#include <QPainter>
+#include <QPalette>
 #include <algorithm>
 
 #include "app/shell/paths.h"
@@ -33,10 +36,25 @@ const Kind& describe(FileKind kind) {
     return *std::ranges::find(kinds, kind, &Kind::kind);
 }
 
+/// Thin coloured lines would vanish in the bar of a selected row, so there they take its text's
+/// colour.
+QIcon with_selected_look(const QIcon& icon) {
+    QPixmap selected = icon.pixmap(64);
+    QPainter painter(&selected);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(selected.rect(), QGuiApplication::palette().highlightedText());
+    painter.end();
+
+    QIcon result(icon.pixmap(192));
+    result.addPixmap(selected, QIcon::Selected);
+    return result;
+}
+
 /// Lists ask for an icon for every row, and each new `QIcon` would parse and draw its file again.
 QIcon icon_named(const QString& name) {
     static QHash<QString, QIcon> icons;
-    if (!icons.contains(name)) icons.insert(name, QIcon(":/icons/" + name + ".svg"));
+    if (!icons.contains(name))
+        icons.insert(name, with_selected_look(QIcon(":/icons/" + name + ".svg")));
     return icons.value(name);
 }
 
