@@ -16,7 +16,10 @@ class Alphabet {
 public:
     constexpr Alphabet(std::string_view digits, crypto_status invalid,
                        std::string_view other_spelling = {})
-        : digits_(digits), width_(std::countr_zero(digits.size())), invalid_(invalid) {
+        : digits_(digits),
+          width_(std::countr_zero(digits.size())),
+          group_bits_(std::lcm(width_, 8)),
+          invalid_(invalid) {
         values_.fill(-1);
         for (const std::string_view spelling : {digits, other_spelling}) {
             std::int8_t value = 0;
@@ -25,8 +28,7 @@ public:
     }
 
     std::size_t EncodedLength(std::size_t count) const {
-        const std::size_t group_bits = std::lcm(width_, 8);
-        return (count * 8 + group_bits - 1) / group_bits * (group_bits / width_);
+        return (count * 8 + group_bits_ - 1) / group_bits_ * (group_bits_ / width_);
     }
 
     Text Encode(ByteView bytes) const {
@@ -77,6 +79,7 @@ public:
 private:
     std::string_view digits_;
     int width_;
+    std::size_t group_bits_;
     crypto_status invalid_;
     std::array<std::int8_t, 128> values_{};
 };
