@@ -4,12 +4,14 @@
 
 #include "tests/support/PrivateSession.h"
 
-/// Read by LeakSanitizer. Qt Multimedia never frees its link to the sound server, nor the embedded
-/// browser its font settings, device watcher and other globals.
+/// Read by LeakSanitizer. Qt Multimedia never frees its link to the sound server, nor GLib its
+/// table of GStreamer's names, nor the embedded browser its font settings, device watcher and other
+/// globals.
 // NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char* __lsan_default_suppressions() {
     return R"(
         leak:libpulse.so
+        leak:g_malloc
         leak:libfontconfig.so
         leak:libQt6WebEngineCore.so
         leak:libudev.so
