@@ -101,6 +101,7 @@ public:
     /// Switches the PEM import on, which raises when the system has no libcrypto 3, or off.
     [[nodiscard]] bool withOpenSSL() const { return FwithOpenSSL; }
     void SetwithOpenSSL(bool on);
+    void SetWithOpenSSL(bool on) { SetwithOpenSSL(on); }  ///< Spelt like the other writers.
     /// The steps of `SetwithOpenSSL`. Loading tells whether the library is now there.
     [[nodiscard]] bool LoadOpenSSLLibrary();
     void UnLoadOpenSSLLibrary() { FSSLmodule.reset(); }

@@ -70,7 +70,7 @@ TEST_F(Import, ReadsAndRecognisesEveryKindOfFile) {
             rsa_ = {};
             rsa_.SetPrivateExponent(Text(512, u'7'));
             rsa_.SetOutputFormat(format);
-            rsa_.SetwithOpenSSL(true);
+            rsa_.SetWithOpenSSL(true);
             Read(kind, text);
 
             auto expected = key_of(key.Component(format));
