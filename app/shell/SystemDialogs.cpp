@@ -72,8 +72,13 @@ QStringList SystemDialogs::ChooseFiles(const QString& filter) {
 QString SystemDialogs::ChooseSavePath(const QString& proposal, const QString& filter,
                                       int filter_index) {
     const QStringList filters = name_filters(filter);
-    QString chosen_filter = filters.value(filter_index - 1);
-    return QFileDialog::getSaveFileName(owner(), {}, proposal, filters.join(";;"), &chosen_filter);
+    QFileDialog dialog(owner(), {}, proposal, filters.join(";;"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setSupportedSchemes({"file"});
+    // Choosing a filter forces its extension onto the name, so the name is given again after it.
+    dialog.selectNameFilter(filters.value(filter_index - 1));
+    dialog.selectFile(proposal);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 }  // namespace vexlo

@@ -1,8 +1,11 @@
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMediaPlayer>
+#include <QTimer>
 #include <QToolButton>
 
+#include "app/shell/SystemDialogs.h"
 #include "app/shell/keys.h"
 #include "app/shell/previews.h"
 #include "tests/app/Program.h"
@@ -167,6 +170,18 @@ TEST(Memo, FoldsInVeryLongLinesAreNoPartOfItsContent) {
     QTest::keyClick(&memo, Qt::Key_Backspace);
     QTest::keyClick(&memo, Qt::Key_Return);
     EXPECT_EQ(memo.Content().right(2), "x\n");
+}
+
+TEST(SaveDialog, ProposesTheNameWhateverTheFilter) {
+    const Program app;
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        EXPECT_EQ(dialog->selectedNameFilter(), "Icon (*.ico)");
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    const QString proposal = app.Home("report.pdf");
+    EXPECT_EQ(SystemDialogs().ChooseSavePath(proposal, "Jpg | *.jpg;|Icon | *.ico;", 2), proposal);
 }
 
 TEST(Keys, FavourNoLetter) {
