@@ -2,7 +2,7 @@
 
 #include <QImageReader>
 
-#include "app/exchange/text_form.h"
+#include "app/shell/text_form.h"
 #include "app/shell/file_kinds.h"
 #include "app/shell/paths.h"
 #include "crypto/base/FileReplacement.h"

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-#include "app/exchange/text_form.h"
+#include "app/shell/text_form.h"
 #include "app/shell/file_kinds.h"
 #include "app/shell/paths.h"
 #include "app/shell/previews.h"

@@ -1,7 +1,7 @@
 #include "app/exchange/transfer_zip.h"
 
 #include "app/exchange/key_substitution.h"
-#include "app/exchange/text_form.h"
+#include "app/shell/text_form.h"
 #include "app/shell/keys.h"
 #include "app/shell/paths.h"
 #include "crypto/aes/AESObj.h"

@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "app/exchange/information_text.h"
+#include "app/shell/information_text.h"
 #include "app/pages/Choice.h"
 #include "app/pages/ChosenFiles.h"
 #include "app/shell/Settings.h"

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-#include "app/exchange/text_form.h"
+#include "app/shell/text_form.h"
 #include "app/shell/events.h"
 #include "app/shell/forms.h"
 #include "platform/conversions.h"

@@ -1,5 +1,6 @@
 #include "app/shell/paths.h"
 
+#include <QFile>
 #include <algorithm>
 #include <climits>
 
@@ -35,11 +36,26 @@ QString join_path(const QString& folder, const QString& name) {
 }
 
 bool is_plain_file_name(const QString& name) {
-    const auto forbidden = [](QChar character) {
-        return character == FILE_DELIM || character.category() == QChar::Other_Control;
-    };
-    return !name.isEmpty() && name.size() <= NAME_MAX && name != "." && name != ".." &&
-           std::ranges::none_of(name, forbidden);
+    if (name.isEmpty() || name == "." || name == "..") return false;
+    for (qsizetype at = 0; at < name.size(); ++at) {
+        char32_t code = name[at].unicode();
+        // By code point, so that a format character beyond the first plane is seen too. A lone
+        // surrogate has no name on disk, and is refused.
+        if (QChar::isHighSurrogate(code) && at + 1 < name.size() && name[at + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(name[at], name[at + 1]);
+            ++at;
+        }
+        if (code == FILE_DELIM.unicode()) return false;
+        switch (QChar::category(code)) {
+            case QChar::Other_Control:
+            case QChar::Other_Format:
+            case QChar::Other_Surrogate:
+            case QChar::Separator_Line:
+            case QChar::Separator_Paragraph: return false;
+            default: break;
+        }
+    }
+    return QFile::encodeName(name).size() <= NAME_MAX;
 }
 
 }  // namespace vexlo

@@ -24,7 +24,10 @@ inline constexpr QChar FILE_DELIM = u'/';
 /// Joined by one delimiter, whether or not `folder` ends in it.
 [[nodiscard]] QString join_path(const QString& folder, const QString& name);
 
-/// Whether `name` can only mean an entry directly inside a folder, and shows as what it is.
+/// Whether `name`, from a peer, a zip or a cloud service, can only mean an entry directly inside a
+/// folder and shows as what it is: no delimiter, no "." or "..", no control, format or separator
+/// character (bidirectional overrides, zero-width characters, U+2028, U+2029), and at most NAME_MAX
+/// bytes as the file system stores it.
 [[nodiscard]] bool is_plain_file_name(const QString& name);
 
 }  // namespace vexlo

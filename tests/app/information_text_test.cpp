@@ -1,8 +1,8 @@
-#include "app/exchange/information_text.h"
+#include "app/shell/information_text.h"
 
 #include "app/exchange/key_substitution.h"
 #include "app/exchange/messages.h"
-#include "app/exchange/text_form.h"
+#include "app/shell/text_form.h"
 #include "tests/app/Program.h"
 
 namespace vexlo::test {

@@ -1,6 +1,6 @@
-#include "app/exchange/information_text.h"
+#include "app/shell/information_text.h"
 
-#include "app/exchange/text_form.h"
+#include "app/shell/text_form.h"
 #include "app/shell/paths.h"
 
 namespace vexlo {

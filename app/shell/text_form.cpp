@@ -1,4 +1,4 @@
-#include "app/exchange/text_form.h"
+#include "app/shell/text_form.h"
 
 namespace vexlo {
 

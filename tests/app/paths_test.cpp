@@ -1,0 +1,42 @@
+#include "app/shell/paths.h"
+
+#include <climits>
+
+#include <gtest/gtest.h>
+
+namespace vexlo::test {
+namespace {
+
+TEST(PlainFileName, RefusesWhatCouldMisleadOrEscape) {
+    const QString longest(NAME_MAX, u'a');
+    const QString two_byte_letters(NAME_MAX / 2, QChar(0xE9));  // "é" is two bytes in UTF-8
+    const std::pair<QString, bool> cases[] = {
+        {"report.pdf.enc", true},
+        {QString::fromUtf8("Téléchargé 日本.txt"), true},
+        {QString::fromUtf8("emoji \U0001F600.png"), true},
+        {longest, true},
+        {two_byte_letters, true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"a/b", false},
+        {"tab\there", false},
+        {longest + "a", false},
+        {two_byte_letters + QChar(0xE9), false},
+        {QString::fromUtf8("invoice\u202Efdp.exe"), false},
+        {QString::fromUtf8("zero\u200Bwidth.enc"), false},
+        {QString::fromUtf8("joiner\u200Dname"), false},
+        {QString::fromUtf8("bom\uFEFFname"), false},
+        {QString::fromUtf8("line\u2028break.enc"), false},
+        {QString::fromUtf8("para\u2029break.enc"), false},
+        {QString::fromUtf8("tag\U000E0041name"),
+         false},  // a format character beyond the first plane
+        {QString("lone") + QChar(0xD800), false},
+        {QChar(0xDC00) + QString("low"), false},
+    };
+    for (const auto& [name, plain] : cases)
+        EXPECT_EQ(is_plain_file_name(name), plain) << name.toStdString();
+}
+
+}  // namespace
+}  // namespace vexlo::test
