@@ -15,12 +15,14 @@ public:
         : cipher_(component.MakeCipher(component.KeyBytes())),
           mode_(component.BlockMode()),
           padded_(component.paddingMode() != TPaddingMode::nopadding),
+          needs_iv_(mode_ != Mode::ecb ||
+                    (component.WritesIVInECB() && component.IVMode() == TIVMode::rand)),
           partial_block_(component.FFailures.partial_block) {}
 
     std::size_t BlockSize() const { return cipher_->BlockSize(); }
     std::size_t ChunkSize() const { return round_down(chunk_size, BlockSize()); }
     bool Padded() const { return padded_; }
-    bool NeedsIV() const { return mode_ != Mode::ecb; }
+    bool NeedsIV() const { return needs_iv_; }
     void SetIV(SecretBytes iv) { iv_ = std::move(iv); }
 
     ByteView Encrypt(ByteSpan data) {
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<BlockCipher> cipher_;
     Mode mode_;
     bool padded_;
+    bool needs_iv_;
     crypto_status partial_block_;
     SecretBytes iv_;
 };

@@ -11,7 +11,8 @@ namespace vexlo {
 /// only.
 enum class TPaddingMode : std::uint8_t { PKCS7, nopadding };
 
-/// A block cipher in one of the modes of SP 800-38A. A user's IV is one block; ECB has no IV.
+/// A block cipher in one of the modes of SP 800-38A. A user's IV is one block. In ECB the IV is
+/// unused; whether a random one is still written in front is the cipher's own layout.
 ///
 /// Data that is cut short or badly padded raises `EZeduduVere`. Nothing here proves that a message
 /// is genuine, and about one wrong key in 256 passes the padding check: use `TAESGCM` to be sure.
@@ -45,6 +46,8 @@ protected:
     [[nodiscard]] virtual std::size_t BlockSize() const = 0;
     [[nodiscard]] virtual Mode BlockMode() const = 0;
     [[nodiscard]] virtual std::unique_ptr<BlockCipher> MakeCipher(ByteView key) const = 0;
+    /// Whether ECB with a random IV still writes one block of it first, as the other modes do.
+    [[nodiscard]] virtual bool WritesIVInECB() const { return false; }
 
 private:
     class Message;

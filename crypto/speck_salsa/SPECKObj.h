@@ -41,6 +41,8 @@ private:
     std::size_t BlockSize() const final;
     Mode BlockMode() const final;
     std::unique_ptr<BlockCipher> MakeCipher(ByteView key) const final;
+    /// Every mode starts with the IV block, ECB too: files of this layout are out there.
+    bool WritesIVInECB() const final { return true; }
 
     TSPECKWordSizeBits FWordSizeBits = TSPECKWordSizeBits::wsb32;
     TSPECKKeySizeWords FKeySizeWords = TSPECKKeySizeWords::ksw4;

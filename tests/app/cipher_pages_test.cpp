@@ -202,6 +202,108 @@ TEST(AESPage, WritesWhatOpenSslReads) {
     }
 }
 
+/// SPECK from the designers' paper, written apart from the program's: words of `bits`, the key as
+/// the page's layout has it (the paper's last word first, each word little-endian).
+class ReferenceSpeck {
+public:
+    ReferenceSpeck(int bits, QByteArray key) : bits_(bits) {
+        const int m = static_cast<int>(key.size()) / Bytes();
+        // The paper's table of rounds: one more for each key word beyond the fewest.
+        const std::map<int, std::pair<int, int>> fewest = {
+            {16, {4, 22}}, {24, {3, 22}}, {32, {3, 26}}, {48, {2, 28}}, {64, {2, 32}}};
+        const auto [least_words, least_rounds] = fewest.at(bits_);
+        const int rounds = least_rounds + m - least_words;
+        std::vector<std::uint64_t> l;
+        for (int i = 1; i < m; ++i) l.push_back(Word(key, i * Bytes()));
+        keys_.push_back(Word(key, 0));
+        for (int i = 0; i + 1 < rounds; ++i) {
+            l.push_back(((keys_[i] + Ror(l[i], Alpha())) & Mask()) ^ static_cast<std::uint64_t>(i));
+            keys_.push_back(Rol(keys_[i], Beta()) ^ l.back());
+        }
+    }
+
+    /// Deciphers whole blocks in place.
+    [[nodiscard]] QByteArray DecryptECB(QByteArray data) const {
+        for (qsizetype at = 0; at + 2 * Bytes() <= data.size(); at += 2 * Bytes()) {
+            std::uint64_t y = Word(data, at);
+            std::uint64_t x = Word(data, at + Bytes());
+            for (auto key = keys_.rbegin(); key != keys_.rend(); ++key) {
+                y = Ror(y ^ x, Beta());
+                x = Rol(((x ^ *key) - y) & Mask(), Alpha());
+            }
+            Put(data, at, y);
+            Put(data, at + Bytes(), x);
+        }
+        return data;
+    }
+
+    [[nodiscard]] int Bytes() const { return bits_ / 8; }
+
+private:
+    [[nodiscard]] std::uint64_t Mask() const { return ~std::uint64_t{0} >> (64 - bits_); }
+    [[nodiscard]] int Alpha() const { return bits_ == 16 ? 7 : 8; }
+    [[nodiscard]] int Beta() const { return bits_ == 16 ? 2 : 3; }
+    [[nodiscard]] std::uint64_t Ror(std::uint64_t w, int r) const {
+        return ((w >> r) | (w << (bits_ - r))) & Mask();
+    }
+    [[nodiscard]] std::uint64_t Rol(std::uint64_t w, int r) const { return Ror(w, bits_ - r); }
+    [[nodiscard]] std::uint64_t Word(const QByteArray& bytes, qsizetype at) const {
+        std::uint64_t word = 0;
+        for (int i = Bytes() - 1; i >= 0; --i)
+            word = word << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+        return word;
+    }
+    void Put(QByteArray& bytes, qsizetype at, std::uint64_t word) const {
+        for (int i = 0; i < Bytes(); ++i, word >>= 8)
+            bytes[at + i] = static_cast<char>(word & 0xFF);
+    }
+
+    int bits_;
+    std::vector<std::uint64_t> keys_;
+};
+
+TEST(ReferenceSpeck, GivesThePaperExample) {
+    const ReferenceSpeck speck(16, QByteArray::fromHex("0001080910111819"));
+    EXPECT_EQ(speck.DecryptECB(QByteArray::fromHex("F24268A8")).toHex(), "4c697465");
+}
+
+// One IV block that nothing uses, then ciphertext that the paper's SPECK deciphers.
+TEST(SPECKPage, ECBPutsOneIVBlockInFrontOfTextsAndFiles) {
+    Program app;
+    const QByteArray plain = "Twenty-nine letters, then 3.";
+    const QString source = app.Write("plain.txt", plain);
+    app.Choose("SPKCMBMode", "ECB");
+    for (const char* item : {"(16, 4)", "(24, 3)", "(32, 4)", "(48, 2)", "(64, 3)"}) {
+        app.Choose("SPKCMBKeyLen", item);
+        app.Type("SPKEdit2", "");
+        app.EncryptFile("SPK", source);
+        app.Type("SPKMemo1", QString::fromLatin1(plain));
+        app.Click("SPKEncBtn");
+
+        const ReferenceSpeck speck(QString(item).mid(1, 2).toInt(),
+                                   app.Shows("SPKEditKey").toLatin1());
+        const int block = 2 * speck.Bytes();
+        const qsizetype padded = (plain.size() / block + 1) * block;
+        const QByteArray text = QByteArray::fromHex(app.Shows("SPKMemo2").toLatin1());
+        const QByteArray file = content_of(source + ".enc");
+        for (const QByteArray& encrypted : {text, file}) {
+            ASSERT_EQ(encrypted.size(), block + padded) << item;
+            const QByteArray deciphered = speck.DecryptECB(encrypted.sliced(block));
+            EXPECT_EQ(deciphered.first(plain.size()), plain) << item;
+            EXPECT_EQ(deciphered.sliced(plain.size()),
+                      QByteArray(padded - plain.size(), static_cast<char>(padded - plain.size())));
+        }
+        EXPECT_NE(text.first(block), file.first(block));
+
+        app.Type("SPKMemo1", "");
+        app.Click("SPKDecBtn");
+        EXPECT_EQ(app.Shows("SPKMemo1"), QString::fromLatin1(plain)) << item;
+        app.Type("SPKEdit1", app.Home("back.txt"));
+        app.Click("SPKDenFBtn");
+        EXPECT_EQ(content_of(app.Home("back.txt")), plain) << item;
+    }
+}
+
 TEST(SPECKPage, FormatItemsSelectByPosition) {
     Program app;
     app.Choose("SPKCMBMode", "CBC");

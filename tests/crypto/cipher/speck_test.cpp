@@ -48,6 +48,13 @@ TSPECKEncryption make(const Example& example, TSPECKType type, TPaddingMode padd
             TConvertType::hexa, TUnicode::yesUni};
 }
 
+/// The bare block cipher: ECB with a user's IV writes none.
+TSPECKEncryption make_bare(const Example& example) {
+    TSPECKEncryption speck = make(example, stECB, TPaddingMode::nopadding);
+    speck.SetIVMode(TIVMode::userdefined);
+    return speck;
+}
+
 Bytes sum(Bytes a, ByteView b) {
     for (std::size_t i = 0; i < a.size(); ++i) a[i] ^= b[i];
     return a;
@@ -55,7 +62,7 @@ Bytes sum(Bytes a, ByteView b) {
 
 TEST(Speck, GivesThePublishedExamplesOfAllTenSizes) {
     for (const Example& example : examples) {
-        TSPECKEncryption speck = make(example, stECB, TPaddingMode::nopadding);
+        TSPECKEncryption speck = make_bare(example);
         EXPECT_EQ(encrypted(speck, reversed(example.plain)), reversed(example.ciphertext));
         EXPECT_EQ(decrypted(speck, reversed(example.ciphertext)), reversed(example.plain));
     }
@@ -66,7 +73,7 @@ TEST(Speck, GivesThePublishedExamplesOfAllTenSizes) {
 TEST(Speck, ChainsBlocksOfEverySizeAcrossChunks) {
     for (const Example& example :
          {examples[0], examples[1], examples[4], examples[5], examples[9]}) {
-        TSPECKEncryption ecb = make(example, stECB, TPaddingMode::nopadding);
+        TSPECKEncryption ecb = make_bare(example);
         const std::size_t block_size = reversed(example.plain).size();
         const Bytes plain = seeded_bytes(160'100);
         const std::size_t padding = block_size - plain.size() % block_size;
@@ -87,6 +94,28 @@ TEST(Speck, ChainsBlocksOfEverySizeAcrossChunks) {
             }
             EXPECT_EQ(decrypted(speck, file), plain) << block_size;
         }
+    }
+}
+
+// Files of this layout exist: ECB with a random IV puts one unused block in front, like the other
+// modes, and decryption takes it off.
+TEST(Speck, PutsARandomIVInFrontInECBToo) {
+    for (const Example& example : examples) {
+        const std::size_t block_size = reversed(example.plain).size();
+        const Bytes plain = seeded_bytes(3 * block_size + 1);
+        Bytes padded = plain;
+        padded.resize(4 * block_size, static_cast<std::uint8_t>(block_size - 1));
+
+        TSPECKEncryption speck = make(example, stECB, TPaddingMode::PKCS7);
+        const Bytes file = encrypted(speck, plain);
+        ASSERT_EQ(file.size(), block_size + padded.size());
+        TSPECKEncryption bare = make_bare(example);
+        EXPECT_EQ(as_bytes(ByteView(file).subspan(block_size)), encrypted(bare, padded));
+        EXPECT_NE(as_bytes(ByteView(encrypted(speck, plain)).first(block_size)),
+                  as_bytes(ByteView(file).first(block_size)));
+        EXPECT_EQ(decrypted(speck, file), plain);
+        EXPECT_THROW(static_cast<void>(decrypted(speck, as_bytes(ByteView(file).first(1)))),
+                     EZeduduVere);
     }
 }
 
