@@ -35,7 +35,15 @@ Text THashComponent::HMAC(TextView text, TextView key) const {
 
 crypto_status THashComponent::VerifyHMAC(TextView text, TextView key, TextView tag) const {
     const SecretBytes mac = Mac(text, key);
-    SecretBytes given = decode(tag, FOutputFormat);
+    // A format that `HMAC` would refuse is still refused here; a tag that is not even text of it
+    // is just another wrong tag.
+    static_cast<void>(encoded_length(mac.size(), FOutputFormat));
+    SecretBytes given;
+    try {
+        given = decode(tag, FOutputFormat);
+    } catch (const EZeduduVere&) {
+        return MismatchCode();
+    }
     if (given.size() > mac.size()) given.resize(mac.size());
     return ct::equal(mac, given) ? status::ok : MismatchCode();
 }

@@ -31,8 +31,8 @@ public:
     [[nodiscard]] Text HMAC(TextView text, TextView key) const;
 
     /// Gives 0 when the bytes that `tag` encodes begin with the HMAC, and otherwise
-    /// `status::sha2_hmac_mismatch` or `status::sha3_hmac_mismatch`. Takes the same time wherever
-    /// they differ.
+    /// `status::sha2_hmac_mismatch` or `status::sha3_hmac_mismatch`, also for a tag that does not
+    /// decode in `outputFormat`. Takes the same time wherever they differ.
     [[nodiscard]] crypto_status VerifyHMAC(TextView text, TextView key, TextView tag) const;
 
 protected:

@@ -176,9 +176,16 @@ TEST(HashComponents, VerifyAnHmac) {
         tag[size - 1] ^= 1;
         EXPECT_EQ(verify(tag), mismatch);
 
-        hash.SetOutputFormat(hexa);
-        EXPECT_EQ(raised_code([&] { (void)hash.VerifyHMAC(u"", u"", u"0G"); }),
-                  status::invalid_hexa);
+        // Not text of the format at all: a wrong tag like any other, for each format.
+        const std::pair<TConvertType, const char16_t*> undecodable[] = {{hexa, u"0G"},
+                                                                        {base32, u"A1======"},
+                                                                        {base64, u"QQ="},
+                                                                        {base64url, u"+/+/"},
+                                                                        {raw, u"Ж"}};
+        for (const auto& [format, text] : undecodable) {
+            hash.SetOutputFormat(format);
+            EXPECT_EQ(hash.VerifyHMAC(u"", u"", text), mismatch) << static_cast<int>(format);
+        }
     });
 }
 
