@@ -79,7 +79,17 @@ TRSAEncSign::DecodedKey TRSAEncSign::DecodeKey(TextView exponent, const std::str
 }
 
 TRSAEncSign::DecodedKey TRSAEncSign::PublicKey() const {
-    return DecodeKey(FPublicExponent.view(), "public exponent", rsa_public_exponent_bytes);
+    DecodedKey key =
+        DecodeKey(FPublicExponent.view(), "public exponent", rsa_public_exponent_bytes);
+    // Under e = 1 the "ciphertext" is the padded message itself, and an even e has no inverse, so
+    // no private key undoes it. No key that was generated or imported has such an exponent.
+    const ByteView e = key.exponent;
+    const bool is_one =
+        e.front() == 1 && std::ranges::all_of(e.subspan(1), [](auto b) { return b == 0; });
+    if (e.front() % 2 == 0 || is_one) {
+        throw Exception("The public exponent must be an odd number greater than 1!");
+    }
+    return key;
 }
 
 TRSAEncSign::DecodedKey TRSAEncSign::PrivateKey() const {

@@ -78,6 +78,33 @@ TEST_F(RSAPage, EncryptsSignsAndVerifiesInEveryFormat) {
     EXPECT_EQ(app.Told(), "Modulus length incorrect, must be 768");
 }
 
+// Under e = 1 the padded message would come out as the "ciphertext".
+TEST_F(RSAPage, RefusesAPublicExponentOfZeroOneOrAnEvenNumber) {
+    app.Click("RSAGenKeyBtn");
+    app.Type("RSAMemo3", "pay 10");
+    app.Click("RSASgnBtn");
+    const QString signature = app.Shows("RSAMemo4");
+    for (const char* exponent :
+         {"000000", "000001", "000002", "010000", "01000000000000000000000000000000"}) {
+        app.Type("RSAEditKey3", exponent);
+        app.Type("RSAMemo1", "plain");
+        app.Type("RSAMemo2", "");
+        app.Click("RSAEncBtn");
+        EXPECT_EQ(app.Told(), "The public exponent must be an odd number greater than 1!")
+            << exponent;
+        EXPECT_EQ(app.Shows("RSAMemo2"), "");
+        app.Type("RSAMemo4", signature);
+        app.Click("RSAVerfBtn");
+        EXPECT_EQ(app.Told(), "The public exponent must be an odd number greater than 1!")
+            << exponent;
+        EXPECT_NE(app.Status(), "Verification Complete");
+    }
+    app.Type("RSAEditKey3", "000003");
+    app.Click("RSAEncBtn");
+    EXPECT_EQ(app.Status(), "RSA Encryption Complete.");
+    EXPECT_EQ(app.Shows("RSAMemo2").size(), app.Shows("RSAEditKey1").size());
+}
+
 TEST_F(RSAPage, ABlankPrivateKeyStandsOnlyForThatOfTheSameModulus) {
     app.Click("RSAGenKeyBtn");
     app.Type("RSAEditKey2", "");
