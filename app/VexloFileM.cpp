@@ -57,6 +57,7 @@ void TVexloFile1::ConnectTabs() {
     // A slot must not raise, so those that can run as handlers of their own.
     const auto view = [this](const QString& path) { shell_.Run([&] { DspFile1.ShowFile(path); }); };
     connect(&select_, &SelectTab::ViewRequested, this, view);
+    connect(&share_, &SharePanel::ViewRequested, &select_, &SelectTab::SetCurrentPath);
     connect(&share_, &SharePanel::ViewRequested, this, view);
     connect(&history_, &HistoryTab::RecordSelected, this,
             [this](const HistoryRecord& record) { shell_.Run([&] { encrypt_.Recall(record); }); });

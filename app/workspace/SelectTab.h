@@ -26,8 +26,11 @@ public:
 
     void OpenFolder(const QString& folder);
 
-    /// The tile that was marked last, or else the open folder.
+    /// The tile that was marked last, the file that the Share tab viewed last, or else the open
+    /// folder.
     [[nodiscard]] const QString& CURRFILE_PATH() const { return current_path_; }
+    /// Makes `path` the current file, and shows it in the status line.
+    void SetCurrentPath(const QString& path);
 
 signals:
     void FilesSelected(const QStringList& paths);
@@ -39,7 +42,6 @@ private:
     void TSUpBtnClick();
     void ReadTiles();
     [[nodiscard]] QString PathOf(const QListWidgetItem* tile) const;
-    void SetCurrentPath(const QString& path);
 
     Shell& shell_;
     std::unique_ptr<Ui::SelectTab> ui_;

@@ -89,6 +89,17 @@ TEST(Viewer, ShowsEachKindOnItsTab) {
     EXPECT_EQ(viewer_tab(app), "");
 }
 
+TEST(Viewer, TheShareTabsViewMakesItsFileTheCurrentOne) {
+    Program app;
+    const QString path = app.Write("shared.txt", "words");
+    view(app, path);
+    EXPECT_EQ(app.Status(), path);
+    app.Reveal("TEOpnBtn");
+    EXPECT_EQ(app.Status(), "");
+    app.Reveal("TSOpenBtn");
+    EXPECT_EQ(app.Status(), path);
+}
+
 TEST(Options, AreKeptAndTakeEffect) {
     Program app;
     app.Type("OPTUserName", "o'hara");
