@@ -1,6 +1,7 @@
 #include "app/shell/previews.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QStringDecoder>
@@ -31,23 +32,29 @@ QImage read_picture(const QString& path) {
     return picture;
 }
 
-QByteArray read_thumbnail(const QString& path, int side) {
-    constexpr qint64 most_bytes = 16 << 20;
-    constexpr qint64 most_pixels = 8'000'000;
+QByteArray read_picture_file(const QString& path, qint64 most_bytes) {
+    // Such a file of a few megabytes may still declare gigapixels.
+    constexpr qint64 most_pixels = 25'000'000;
     if (QFileInfo(path).size() > most_bytes) return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.read(most_bytes + 1);
+    if (bytes.size() > most_bytes) return {};
 
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
     const QSize size = reader.size();
-    // JPEG alone can be decoded straight to an eighth of its size.
-    const qint64 pixels =
-        qint64{size.width()} * size.height() / (reader.format() == "jpeg" ? 8 : 1);
-    if (size.isEmpty() || pixels > most_pixels) return {};
+    if (size.isEmpty() || qint64{size.width()} * size.height() > most_pixels) return {};
+    return picture_from_file_bytes(bytes).isNull() ? QByteArray() : bytes;
+}
 
-    reader.setScaledSize(
-        size.scaled(size.boundedTo({side, side}), Qt::KeepAspectRatio).expandedTo({1, 1}));
-    const QImage picture = reader.read();
-    return picture.isNull() ? QByteArray() : to_png(picture);
+QImage picture_from_file_bytes(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    return reader.read();
 }
 
 QByteArray to_png(const QImage& picture) {

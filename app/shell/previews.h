@@ -17,9 +17,12 @@ struct TextPreview {
 /// A picture, the right way up. Raises when there is none, or it is too large for memory.
 [[nodiscard]] QImage read_picture(const QString& path);
 
-/// The picture as a PNG of at most `side` pixels each way. Empty when the file holds no picture,
-/// or one that would take noticeably long to decode.
-[[nodiscard]] QByteArray read_thumbnail(const QString& path, int side);
+/// The bytes of a picture file of at most `most_bytes`, as they stand. Empty when the file is
+/// larger, holds no picture, or holds one that would take noticeably long to decode.
+[[nodiscard]] QByteArray read_picture_file(const QString& path, qint64 most_bytes);
+
+/// The picture that `read_picture_file` gave, the right way up. Null when there is none.
+[[nodiscard]] QImage picture_from_file_bytes(const QByteArray& bytes);
 
 [[nodiscard]] QByteArray to_png(const QImage& picture);
 

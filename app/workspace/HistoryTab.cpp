@@ -11,16 +11,19 @@ namespace {
 
 constexpr int id_role = Qt::UserRole;
 
-void add_preview(HistoryRecord& record) {
-    constexpr int picture_side = 256;
-    constexpr qsizetype text_bytes = 16 << 10;
+/// A source of this many bytes or fewer is kept whole, text or picture; a larger one not at all.
+/// So a record gives back what the source held, and the table does not grow by a copy of every
+/// large file. docs/tables.md tells the user.
+constexpr qsizetype most_source_bytes = 1 << 20;
 
+void add_preview(HistoryRecord& record) {
     const FileKind kind = ProcessFile(record.OrgFilePath);
     try {
         if (kind == FileKind::picture) {
-            record.OrgPhoto = read_thumbnail(record.OrgFilePath, picture_side);
+            record.OrgPhoto = read_picture_file(record.OrgFilePath, most_source_bytes);
         } else if (is_textual(kind)) {
-            record.OrgMemo = read_text(record.OrgFilePath, text_bytes).text;
+            const TextPreview text = read_text(record.OrgFilePath, most_source_bytes);
+            if (text.whole) record.OrgMemo = text.text;
         }
     } catch (const Exception&) {
         // The record is needed for its key, with a preview or without.
@@ -90,7 +93,7 @@ void HistoryTab::ShowPreview() {
     }
     ui_->OrgMemo->setPlaceholderText(note);
     ui_->OrgMemo->SetContent(record.OrgMemo);
-    ui_->OrgPhoto->SetPicture(QImage::fromData(record.OrgPhoto));
+    ui_->OrgPhoto->SetPicture(picture_from_file_bytes(record.OrgPhoto));
     ui_->Preview->setCurrentWidget(record.OrgPhoto.isEmpty() ? static_cast<QWidget*>(ui_->OrgMemo)
                                                              : ui_->OrgPhoto);
 }

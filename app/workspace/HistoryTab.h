@@ -20,7 +20,8 @@ public:
     HistoryTab(Shell& shell, HistoryTable& table);
     ~HistoryTab() override;
 
-    /// Stores the record of a file that was just written, with a small preview of its source.
+    /// Stores the record of a file that was just written, with its source's text or picture when
+    /// that is small enough to keep whole.
     /// When that fails, the message warns the user to keep the key.
     void AddToHistory(HistoryRecord record);
 

@@ -151,13 +151,40 @@ TEST(Tables, ThatCannotBeReadAreReportedAndKept) {
     EXPECT_EQ(content_of(app.Data("Options.cds")), garbage);
 }
 
-TEST(History, KeepsOnlyASmallPreview) {
+// A source of up to 1 MiB comes back whole, text or picture; a larger one leaves nothing.
+TEST(History, KeepsTheWholeSourceUpToOneMebibyte) {
+    constexpr qsizetype limit = 1 << 20;
     Program app;
-    app.EncryptFile("SAL", app.Write("big.txt", QByteArray(3 << 20, 'x')));
-    app.EncryptFile("SPK", app.Write("big.png", picture_of({2000, 1000})));
-    EXPECT_LT(QFileInfo(app.Data("VexloHist.cds")).size(), 100'000);
+    QString text = QString(limit / 2 - 2, u'é') + "\nend";  // Two bytes to each é: 1 MiB.
+    const QByteArray picture = picture_of({2000, 1000});
+    const QByteArray noise = to_byte_array(seeded_bytes(limit - 100'000));
+    QImage photo(1024, 1024, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        std::memcpy(photo.scanLine(y), noise.data() + (y * 977 % 1000) * 3, photo.bytesPerLine());
+    }
+    const QByteArray large_picture = to_png(photo);
+    ASSERT_GT(large_picture.size(), limit);
+
+    app.EncryptFile("SAL", app.Write("whole.txt", text.toUtf8()));
+    app.EncryptFile("SAL", app.Write("over.txt", text.toUtf8() + "!"));
+    app.EncryptFile("SPK", app.Write("whole.png", picture));
+    app.EncryptFile("SPK", app.Write("over.png", large_picture));
+    EXPECT_LT(QFileInfo(app.Data("VexloHist.cds")).size(), 6 * limit);
+
+    app.ClickRow("ListBox2", 0);
+    EXPECT_TRUE(app.Shows("OrgMemo") == text);
     app.ClickRow("ListBox2", 1);
-    EXPECT_EQ(app.Find<PictureView>("OrgPhoto")->Picture().size(), QSize(256, 128));
+    EXPECT_EQ(app.Shows("OrgMemo"), "");
+    app.ClickRow("ListBox2", 2);
+    EXPECT_EQ(app.Find<PictureView>("OrgPhoto")->Picture().size(), QSize(2000, 1000));
+    app.ClickRow("ListBox2", 3);
+    EXPECT_TRUE(app.Find<PictureView>("OrgPhoto")->Picture().isNull());
+
+    app.Type("SALMemo1", "");
+    app.ClickRow("ListBox2", 0);
+    app.Click("TSelectBtn");
+    EXPECT_EQ(app.Page(), "Salsa");
+    EXPECT_TRUE(app.Shows("SALMemo1") == text);
 }
 
 TEST(Memo, FoldsInVeryLongLinesAreNoPartOfItsContent) {
