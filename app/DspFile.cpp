@@ -23,7 +23,8 @@ void TDspFile1::ShowFile(const QString& path) {
     const FileKind kind = ProcessFile(path);
     // The system would run a program rather than show it, so it gets only the kinds that we know.
     if (kind == FileKind::other || (kind == FileKind::database && !settings_.EXTVIEWER_FLG)) {
-        return shell_.SetStatus("There is no Viewer for this kind of File: " + path);
+        return shell_.SetStatus("There is no Viewer for this kind of File: " + path,
+                                Shell::Sentence::complaint);
     }
     const QFileInfo file(path);
     if (!file.isFile()) fail("The file does not exist !");

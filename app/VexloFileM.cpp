@@ -9,13 +9,19 @@
 #include "ui_VexloFileM.h"
 
 namespace vexlo {
+namespace {
+
+constexpr auto history_table_name = "VexloHist.cds";
+constexpr auto options_table_name = "Options.cds";
+
+}  // namespace
 
 TVexloFile1::TVexloFile1(const Environment& environment, Dialogs& dialogs)
     : home_folder_(environment.home_folder),
       shell_(dialogs),
       vault_(environment.config_folder),
-      history_table_(join_path(environment.data_folder, "VexloHist.cds"), vault_),
-      options_table_(join_path(environment.data_folder, "Options.cds"), vault_),
+      history_table_(join_path(environment.data_folder, history_table_name), vault_),
+      options_table_(join_path(environment.data_folder, options_table_name), vault_),
       ui_(build_form<Ui::VexloFileM>(this)),
       DspFile1(shell_, settings_),
       select_(shell_, settings_),
@@ -28,6 +34,10 @@ TVexloFile1::TVexloFile1(const Environment& environment, Dialogs& dialogs)
              [this](CloudService service) { return options_.CloudApp(service); }),
       zips_(shell_, settings_, encrypt_) {
     settings_.ROOTPATH = environment.data_folder;
+    settings_.own_files =
+        OwnFiles(environment.data_folder,
+                 QStringList{history_table_name, options_table_name} + token_file_names(),
+                 environment.config_folder);
     ConnectTabs();
     StartClock();
     FormCreate();

@@ -257,6 +257,8 @@ void CloudPanel::TIDownldBtnClick() {
         join_path(settings_.SENDFILE_PATH, local_name(item.FileName)),
         download_filter(item.FileName), 2);
     if (path.isEmpty()) return;
+    const QString target = with_default_extension(path, item);
+    settings_.own_files.Refuse(target);
     {
         const auto tidy = qScopeGuard([this] {
             ui_->ProgressBar1->hide();
@@ -264,7 +266,7 @@ void CloudPanel::TIDownldBtnClick() {
         });
         ui_->ProgressBar1->setValue(0);
         ui_->ProgressBar1->show();
-        Storage().Download(item, with_default_extension(path, item));
+        Storage().Download(item, target);
     }
     shell_.dialogs().Tell(Dialogs::Tone::notice, "File " + item.FileName + " downloaded");
 }

@@ -13,17 +13,22 @@ CloudEndpoints public_endpoints() {
             TCloudGDrive::PublicEndpoint(), TCloudOneDrive::PublicEndpoint()};
 }
 
+QStringList token_file_names() {
+    return {"boxnetdrive.ini", "dropbox.ini", "gdrive.ini", "skydrive.ini"};
+}
+
 CloudStorages make_storages(const CloudEndpoints& endpoints, const QString& data_folder,
                             Vault& vault) {
     const auto& [box, dropbox, gdrive, onedrive] = endpoints;
-    const auto tokens = [&](const char* file) {
-        return TokenFile(join_path(data_folder, file), vault);
+    const QStringList names = token_file_names();
+    const auto tokens = [&](CloudService service) {
+        return TokenFile(join_path(data_folder, names[static_cast<int>(service)]), vault);
     };
     return {
-        std::make_unique<TCloudBoxNetDrive>(box, tokens("boxnetdrive.ini")),
-        std::make_unique<TCloudDropBox>(dropbox, tokens("dropbox.ini")),
-        std::make_unique<TCloudGDrive>(gdrive, tokens("gdrive.ini")),
-        std::make_unique<TCloudOneDrive>(onedrive, tokens("skydrive.ini")),
+        std::make_unique<TCloudBoxNetDrive>(box, tokens(CloudService::box)),
+        std::make_unique<TCloudDropBox>(dropbox, tokens(CloudService::dropbox)),
+        std::make_unique<TCloudGDrive>(gdrive, tokens(CloudService::gdrive)),
+        std::make_unique<TCloudOneDrive>(onedrive, tokens(CloudService::onedrive)),
     };
 }
 

@@ -20,6 +20,9 @@ using CloudStorages = std::array<std::unique_ptr<TCloudStorage>, 4>;
 /// Where the real services are.
 [[nodiscard]] CloudEndpoints public_endpoints();
 
+/// The names of the four token files, in the order of `CloudService`.
+[[nodiscard]] QStringList token_file_names();
+
 /// The four clients, with their token files in `data_folder`. Touches neither disk nor network.
 [[nodiscard]] CloudStorages make_storages(const CloudEndpoints& endpoints,
                                           const QString& data_folder, Vault& vault);

@@ -2,9 +2,9 @@
 
 #include <QImageReader>
 
-#include "app/shell/text_form.h"
 #include "app/shell/file_kinds.h"
 #include "app/shell/paths.h"
+#include "app/shell/text_form.h"
 #include "crypto/base/FileReplacement.h"
 #include "platform/conversions.h"
 #include "ui_SharePanel.h"
@@ -80,13 +80,16 @@ void Receiver::ReceiveFile(const Message& message, QIODevice& stream) {
         return shell_.SetStatus("A File without a usable Name was Refused.");
     }
 
+    const QString path = join_path(settings_.SENDFILE_PATH, name);
+    settings_.own_files.Refuse(path);
+
     const bool is_media = message.kind == MessageKind::media;
     const QString question = is_media ? "Do You want to Add this Media or Database File - "
                                       : "Do You want to Accept this File - ";
     const bool accepted =
         shell_.dialogs().Ask(Dialogs::Tone::warning, question + name + " just Sent from " +
                                                          message.sender.left(longest_sender));
-    if (accepted) save(stream, join_path(settings_.SENDFILE_PATH, name));
+    if (accepted) save(stream, path);
 
     if (is_media) {
         using enum FileKind;

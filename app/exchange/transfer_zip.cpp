@@ -1,9 +1,9 @@
 #include "app/exchange/transfer_zip.h"
 
 #include "app/exchange/key_substitution.h"
-#include "app/shell/text_form.h"
 #include "app/shell/keys.h"
 #include "app/shell/paths.h"
+#include "app/shell/text_form.h"
 #include "crypto/aes/AESObj.h"
 #include "platform/conversions.h"
 #include "platform/zip/ZipFile.h"
@@ -70,11 +70,13 @@ QString unzip_folder(const QString& parent, const QString& zip_path) {
     return join_path(parent, name);
 }
 
-std::optional<QStringList> unpack_zip(const QString& zip_path, const QString& folder) {
+std::optional<QStringList> unpack_zip(const QString& zip_path, const QString& folder,
+                                      const OwnFiles& own) {
     const TZipFile zip(zip_path);
     std::optional<QStringList> information;
     if (zip.Contains(key_member)) information = read_information(zip);
-    zip.ExtractZipFile(folder);
+    zip.ExtractZipFile(folder,
+                       [&](const std::filesystem::path& path) { own.Refuse(from_path(path)); });
     return information;
 }
 

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "app/shell/own_files.h"
+
 /// The transfer zip holds a page's files, its information text encrypted, and the key to that text.
 /// docs/exchange.md has the format. The text reaches the disk only in its encrypted form.
 namespace vexlo {
@@ -15,6 +17,8 @@ int CreateZipFile(const QString& zip_path, const QStringList& files,
 [[nodiscard]] QString unzip_folder(const QString& parent, const QString& zip_path);
 
 /// Extracts every member and gives the information text, or nothing for a zip that is not ours.
-[[nodiscard]] std::optional<QStringList> unpack_zip(const QString& zip_path, const QString& folder);
+/// Refuses the whole zip when a member would land on one of `own`.
+[[nodiscard]] std::optional<QStringList> unpack_zip(const QString& zip_path, const QString& folder,
+                                                    const OwnFiles& own);
 
 }  // namespace vexlo

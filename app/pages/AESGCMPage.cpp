@@ -39,7 +39,8 @@ Text AESGCMPage::Encrypt(TextView plain) {
 
 Text AESGCMPage::Decrypt(TextView encrypted) {
     Text plain;
-    raise_on_failure(AESGCM1.DecryptAndVerify(encrypted, to_text(ui_->TagMemo1->Content()), plain));
+    Verdict(AESGCM1.DecryptAndVerify(encrypted, to_text(ui_->TagMemo1->Content()), plain),
+            "the text");
     return plain;
 }
 
@@ -48,7 +49,7 @@ void AESGCMPage::EncryptFile(const FilePaths& paths) {
 }
 
 void AESGCMPage::DecryptFile(const FilePaths& paths) {
-    raise_on_failure(AESGCM1.DecryptAndVerifyFromFile(paths.encrypted, paths.plain, paths.tag));
+    Verdict(AESGCM1.DecryptAndVerifyFromFile(paths.encrypted, paths.plain, paths.tag), "the file");
 }
 
 QString AESGCMPage::EncryptedPath(const QString& source, const QString& field) const {
@@ -63,6 +64,15 @@ QString AESGCMPage::TagPath(const QString& source, const QString& output) const 
     if (!left_over) return field;
     // So may the usual name, when one source is encrypted to a second output.
     return (QFileInfo::exists(source + ".tag") ? output : source) + ".tag";
+}
+
+void AESGCMPage::Verdict(crypto_status status, const QString& what) {
+    if (status == status::gcm_tag_mismatch) {
+        shell_.SetStatus("The tag does not match: the key is wrong, or " + what +
+                             " or its tag was changed. Nothing was written.",
+                         Shell::Sentence::complaint);
+    }
+    raise_on_failure(status);
 }
 
 QStringList AESGCMPage::Files() const {

@@ -22,6 +22,8 @@ private:
     void DecryptFile(const FilePaths& paths) override;
     QString EncryptedPath(const QString& source, const QString& field) const override;
     QString TagPath(const QString& source, const QString& output) const override;
+    /// Raises a failed decryption's status, after saying in the status line what a wrong tag means.
+    void Verdict(crypto_status status, const QString& what);
 
     TAESGCM AESGCM1;
 };

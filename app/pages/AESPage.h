@@ -21,6 +21,7 @@ private:
     void DecryptFile(const FilePaths& paths) override;
     QString EncryptedPath(const QString& source, const QString& field) const override;
     QString DecryptedPath(const QString& encrypted) const override;
+    bool PlacesOutputAway() const override { return true; }
 
     TAESEncryption AESEncryption1;
 };

@@ -14,7 +14,9 @@
 namespace vexlo {
 namespace {
 
-void check_output(const QString& source, const QString& output, const QString& verb) {
+void check_output(const OwnFiles& own, const QString& source, const QString& output,
+                  const QString& verb) {
+    own.Refuse(output);
     if (same_file(to_path(source), to_path(output))) {
         fail("Impossible to " + verb + " the file in the same file");
     }
@@ -86,7 +88,8 @@ void CipherPage::EncFBtnClick() {
     if (ui_->Edit1->text().isEmpty()) {
         ui_->Edit1->setFocus();
         return shell_.SetStatus(
-            "You must select a File to Encrypt. Select from List above or Double Click here.");
+            "You must select a File to Encrypt. Select from List above or Double Click here.",
+            Shell::Sentence::complaint);
     }
     Setup();
 
@@ -115,8 +118,12 @@ void CipherPage::EncryptFields(OutputClaims& claims) {
     const QString tag = TagPath(source, output);
     for (const QString& path : {output, tag}) {
         if (path.isEmpty()) continue;
-        check_output(source, path, "encrypt");
+        check_output(settings_.own_files, source, path, "encrypt");
         claims.Claim(path, source);
+    }
+    if (field.isEmpty() && PlacesOutputAway() && !MayReplace(output, source)) {
+        return shell_.SetStatus("\"" + source + "\" was not encrypted, and \"" + output +
+                                "\" was kept.");
     }
 
     const WaitCursor wait;
@@ -135,6 +142,13 @@ void CipherPage::EncryptFields(OutputClaims& claims) {
     record.EncMemo = ui_->Memo2->Content();
     record.TagMemo = ui_->TagMemo1->Content();
     history_.AddToHistory(std::move(record));
+}
+
+bool CipherPage::MayReplace(const QString& output, const QString& source) const {
+    if (!QFileInfo::exists(output) || history_.IsOutputOf(output, source)) return true;
+    return shell_.dialogs().Ask(Dialogs::Tone::warning,
+                                "\"" + output + "\" already exists, and is not what \"" + source +
+                                    "\" was encrypted to before. Replace it?");
 }
 
 /// Counts as empty while it still names the encrypted form of another file.
@@ -156,9 +170,10 @@ void CipherPage::DenFBtnClick() {
     const QString output = field.isEmpty() ? DecryptedPath(encrypted) : field;
     if (output.isEmpty()) {
         ui_->Edit1->setFocus();
-        return shell_.SetStatus("You must Enter a Name for the Decrypted File here.");
+        return shell_.SetStatus("You must Enter a Name for the Decrypted File here.",
+                                Shell::Sentence::complaint);
     }
-    for (const QString& input : inputs) check_output(input, output, "decrypt");
+    for (const QString& input : inputs) check_output(settings_.own_files, input, output, "decrypt");
 
     const WaitCursor wait;
     DecryptFile({to_path(output), to_path(encrypted), to_path(ui_->TagEdit2->text())});

@@ -62,6 +62,9 @@ protected:
     [[nodiscard]] virtual QString EncryptedPath(const QString& source, const QString& field) const;
     /// Where `encrypted` is decrypted to when the plain field is empty. Empty if the user must say.
     [[nodiscard]] virtual QString DecryptedPath(const QString& encrypted) const;
+    /// Whether an empty output field sends the output to a folder of the page's own choosing,
+    /// where a file that the user never named may already stand.
+    [[nodiscard]] virtual bool PlacesOutputAway() const { return false; }
     /// Where the tag of an encryption goes. Empty for a cipher that has none.
     [[nodiscard]] virtual QString TagPath(const QString& source, const QString& output) const;
 
@@ -97,6 +100,9 @@ private:
     [[nodiscard]] bool CheckKey();
     void EncryptFields(OutputClaims& claims);
     [[nodiscard]] QString OutputField(const QString& source) const;
+    /// Whether `output`, which the page chose, may replace what stands there: nothing, the output
+    /// of `source`'s history record, or a file that the user agrees to lose.
+    [[nodiscard]] bool MayReplace(const QString& output, const QString& source) const;
     void PathFieldEnter(QLineEdit* field);
     [[nodiscard]] CipherState State() const;
     void Show(const CipherState& state);

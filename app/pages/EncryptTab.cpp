@@ -100,7 +100,7 @@ Page* EncryptTab::Restore(const QStringList& lines, const QString& folder) {
         page->Restore(lines, folder);
         BringUp(page);
     } catch (const EBadInformation& error) {
-        shell_.SetStatus(error.what());
+        shell_.SetStatus(error.what(), Shell::Sentence::complaint);
     }
     return page;
 }

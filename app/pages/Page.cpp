@@ -42,7 +42,7 @@ bool Page::CheckKey(std::initializer_list<QLineEdit*> fields, QWidget* remedy) {
     const auto is_blank = [](QLineEdit* field) { return trim(field->text()).isEmpty(); };
     if (std::ranges::none_of(fields, is_blank)) return true;
     remedy->setFocus();
-    shell_.SetStatus("You must Enter or Generate a Key.");
+    shell_.SetStatus("You must Enter or Generate a Key.", Shell::Sentence::complaint);
     return false;
 }
 

@@ -3,9 +3,9 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-#include "app/shell/text_form.h"
 #include "app/shell/events.h"
 #include "app/shell/forms.h"
+#include "app/shell/text_form.h"
 #include "platform/conversions.h"
 #include "ui_RSAPage.h"
 
@@ -177,8 +177,10 @@ void RSAPage::RSASavFleBtnClick() {
     const QString path = ui_->RSAEdit4->text();
     if (path.isEmpty()) return;
     if (!memo_to_save_) {
-        return shell_.SetStatus("Click in the Encrypted Text or in the Signature to choose it.");
+        return shell_.SetStatus("Click in the Encrypted Text or in the Signature to choose it.",
+                                Shell::Sentence::complaint);
     }
+    settings_.own_files.Refuse(path);
     if (QFileInfo::exists(path)) fail("This File already exists !");
 
     FileReplacement file(to_path(path));

@@ -2,21 +2,32 @@
 
 namespace vexlo {
 
-void Shell::SetStatus(const QString& status) {
+void Shell::SetStatus(const QString& status, Sentence kind) {
     status_ = status;
+    complaining_ = kind == Sentence::complaint;
+    status_set_ = true;
     emit StatusChanged(status_);
 }
 
 void Shell::Run(const std::function<void()>& handler) {
-    if (running_++ == 0) emit BusyChanged(true);
+    if (running_++ == 0) {
+        status_set_ = false;
+        emit BusyChanged(true);
+    }
+    bool succeeded = false;
     try {
         handler();
+        succeeded = true;
     } catch (const std::bad_alloc&) {
         dialogs_.Tell(Dialogs::Tone::error, "There is not enough memory for that.");
     } catch (const std::exception& error) {
         dialogs_.Tell(Dialogs::Tone::error, QString::fromUtf8(error.what()));
     }
-    if (--running_ == 0) emit BusyChanged(false);
+    if (--running_ == 0) {
+        // "You must Enter or Generate a Key." is wrong beside a key that has just worked.
+        if (succeeded && complaining_ && !status_set_) SetStatus({});
+        emit BusyChanged(false);
+    }
 }
 
 }  // namespace vexlo

@@ -20,10 +20,16 @@ public:
     [[nodiscard]] Dialogs& dialogs() const { return dialogs_; }
     [[nodiscard]] OpenDialog& OpenDialog1() { return open_dialog_; }
 
-    [[nodiscard]] const QString& Status() const { return status_; }
-    void SetStatus(const QString& status);
+    /// What the status line says. A complaint lasts only until a handler succeeds without a word
+    /// of its own; a report stays until another sentence replaces it.
+    enum class Sentence { report, complaint };
 
-    /// Runs a handler, and shows an exception that leaves it in a message box.
+    [[nodiscard]] const QString& Status() const { return status_; }
+    /// The one way to the status line.
+    void SetStatus(const QString& status, Sentence kind = Sentence::report);
+
+    /// Runs a handler, and shows an exception that leaves it in a message box. One that succeeds
+    /// clears a complaint that was there before it.
     void Run(const std::function<void()>& handler);
 
     /// Runs a method of `owner` in that way whenever `button` is clicked.
@@ -42,6 +48,8 @@ private:
     Dialogs& dialogs_;
     OpenDialog open_dialog_;
     QString status_;
+    bool complaining_ = false;
+    bool status_set_ = false;  ///< By the outermost handler that runs.
     int running_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/shell/file_kinds.h"
 #include "app/shell/forms.h"
+#include "app/shell/own_files.h"
 #include "app/shell/previews.h"
 #include "platform/conversions.h"
 #include "ui_HistoryTab.h"
@@ -61,6 +62,21 @@ void HistoryTab::AddToHistory(HistoryRecord record) {
     }
 }
 
+bool HistoryTab::IsOutputOf(const QString& output, const QString& source) const {
+    std::vector<HistoryEntry> entries;
+    try {
+        entries = table_.List();
+    } catch (const Exception&) {
+        return false;
+    }
+    const QString real_output = real_path(output);
+    const QString real_source = real_path(source);
+    return std::ranges::any_of(entries, [&](const HistoryEntry& entry) {
+        return real_path(entry.DstFilePath) == real_output &&
+               real_path(entry.OrgFilePath) == real_source;
+    });
+}
+
 void HistoryTab::LoadListBox2() {
     const std::vector<HistoryEntry> entries = table_.List();
     ui_->ListBox2->clear();
@@ -79,7 +95,8 @@ std::optional<HistoryRecord> HistoryTab::MarkedRecord() const {
 
 void HistoryTab::TSelectBtnClick() {
     const auto record = MarkedRecord();
-    if (!record) return shell_.SetStatus("Click a Record in the List first.");
+    if (!record)
+        return shell_.SetStatus("Click a Record in the List first.", Shell::Sentence::complaint);
     emit RecordSelected(*record);
 }
 

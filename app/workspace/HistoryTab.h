@@ -25,6 +25,10 @@ public:
     /// When that fails, the message warns the user to keep the key.
     void AddToHistory(HistoryRecord record);
 
+    /// Whether a record says that `source` was encrypted to `output`. Not when the table cannot be
+    /// read: then nobody can tell.
+    [[nodiscard]] bool IsOutputOf(const QString& output, const QString& source) const;
+
     /// Rebuilds the list from the table.
     void LoadListBox2();
 

@@ -101,13 +101,14 @@ void SelectTab::TSAddBtnClick() {
     for (const QListWidgetItem* tile : ui_->TileList->selectedItems()) {
         if (!is_folder(tile)) paths << PathOf(tile);
     }
-    if (paths.isEmpty()) return shell_.SetStatus("Click one or more Files first.");
+    if (paths.isEmpty())
+        return shell_.SetStatus("Click one or more Files first.", Shell::Sentence::complaint);
     emit FilesSelected(paths);
 }
 
 void SelectTab::TSOpenBtnClick() {
     const QListWidgetItem* tile = ui_->TileList->currentItem();
-    if (!tile) return shell_.SetStatus("Click a File first.");
+    if (!tile) return shell_.SetStatus("Click a File first.", Shell::Sentence::complaint);
     if (is_folder(tile)) return OpenFolder(PathOf(tile));
     emit ViewRequested(PathOf(tile));
 }

@@ -106,6 +106,11 @@ void KeyStore::LoadFromFile(const KeyName& name) {
     keys_.emplace(name.id, std::move(key));
 }
 
+bool KeyStore::IsKeyFileName(const QString& name) {
+    return name.startsWith(name_prefix) &&
+           (name.endsWith(suffix_of(Place::keychain)) || name.endsWith(suffix_of(Place::file)));
+}
+
 std::optional<KeyName> KeyStore::Newest(Place place) const {
     const QString pattern = QString(name_prefix) + u'*' + suffix_of(place);
     const QFileInfoList files = QDir(folder_).entryInfoList({pattern}, QDir::Files, QDir::Time);

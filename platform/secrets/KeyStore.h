@@ -35,6 +35,10 @@ public:
     /// did not.
     [[nodiscard]] const SecretBytes& Fetch(const KeyName& name);
 
+    /// Whether a file of this name in the configuration folder is, or would be taken for, one of
+    /// the keys or their markers.
+    [[nodiscard]] static bool IsKeyFileName(const QString& name);
+
 private:
     [[nodiscard]] std::optional<KeyName> CurrentInKeychain();
     [[nodiscard]] KeyName CurrentInFile();

@@ -41,8 +41,10 @@ public:
     ///
     /// Refuses a name that is absolute, holds ".." or occurs twice; a member that is encrypted or
     /// is neither file nor folder; a link on the way to a member; and a `folder` that is a link or
-    /// ends in "." or "..".
-    void ExtractZipFile(const QString& folder) const;
+    /// ends in "." or "..". `vet`, when given, sees the path of each member first, and may raise to
+    /// refuse the zip.
+    void ExtractZipFile(const QString& folder,
+                        const std::function<void(const std::filesystem::path&)>& vet = {}) const;
 
 private:
     struct Entry;

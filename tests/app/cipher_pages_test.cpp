@@ -75,6 +75,29 @@ TEST_P(CipherPages, BadInputChangesNothing) {
     EXPECT_TRUE(app.HasFocus(page + "Edit1"));
 }
 
+TEST_P(CipherPages, AComplaintInTheStatusLineEndsWithTheNextSuccess) {
+    app.Click(page + "EncBtn");
+    EXPECT_EQ(app.Status(), "You must Enter or Generate a Key.");
+    app.Click(page + "GenKeyBtn");
+    app.Type(page + "Memo1", "words");
+    app.Click(page + "EncBtn");
+    EXPECT_EQ(app.Status(), "");
+
+    // A failure keeps it.
+    const QString used_key = app.Shows(key);
+    app.Type(key, "");
+    app.Click(page + "DecBtn");
+    app.Type(key, used_key);
+    app.Type(page + "Memo2", "not hexa");
+    app.Click(page + "DecBtn");
+    EXPECT_FALSE(app.Told().isEmpty());
+    EXPECT_EQ(app.Status(), "You must Enter or Generate a Key.");
+    app.Click(page + "EncBtn");
+    app.Click(page + "DecBtn");
+    EXPECT_EQ(app.Status(), "");
+    EXPECT_EQ(app.Shows(page + "Memo1"), "words");
+}
+
 TEST_P(CipherPages, FileErrorsLeaveEveryFileAsItWas) {
     const QString output = app.Write("out.enc", "earlier");
     QFile::link(source, app.Home("link.enc"));
@@ -338,12 +361,18 @@ TEST(AESGCMPage, AWrongTagGivesNoPlaintext) {
     app.Click("AEGDecBtn");
     EXPECT_EQ(app.Told(), "error : in AES-GCM, the tag is not the right one!");
     EXPECT_EQ(app.Shows("AEGMemo1"), "");
+    EXPECT_EQ(app.Status(),
+              "The tag does not match: the key is wrong, or the text or its tag "
+              "was changed. Nothing was written.");
 
     app.Write("a.tag", QByteArray(16, 0));
     app.Write("a", "newer");
     app.Click("AEGDenFBtn");
     EXPECT_EQ(app.Told(), "error : in AES-GCM, the tag is not the right one!");
     EXPECT_EQ(content_of(source), "newer");
+    EXPECT_EQ(app.Status(),
+              "The tag does not match: the key is wrong, or the file or its tag "
+              "was changed. Nothing was written.");
 }
 
 TEST(AESGCMPage, TheNextFileDoesNotOverwriteTheLastOnesTag) {

@@ -4,6 +4,7 @@
 #include "app/shell/previews.h"
 #include "platform/tethering/TetheringAppProfile.h"
 #include "tests/app/Program.h"
+#include "tests/app/RawPeer.h"
 
 namespace vexlo::test {
 namespace {
@@ -159,18 +160,9 @@ TEST(HostilePeer, WritesNothingOutsideTheReceiveFolder) {
     QFile::link(precious, victim.Home("Downloads/RecvFiles/link"));
     auto names = victim.home.Names();
 
-    TTetheringManager manager(network.Settings());
-    TTetheringAppProfile profile(manager);
-    manager.SetEnabled(true);
-    manager.OnEndManagersDiscovery = [&](const auto& found) { manager.PairManager(found.at(0)); };
-    manager.DiscoverManagers();
-    wait_until([&] { return !manager.RemoteProfiles().isEmpty(); });
-    const TTetheringProfileInfo target = manager.RemoteProfiles().first();
-    ASSERT_TRUE(profile.Connect(target));
+    RawPeer peer(network);
     const auto send = [&](const QString& description, QByteArray bytes = "evil") {
-        QBuffer stream(&bytes);
-        stream.open(QIODevice::ReadOnly);
-        EXPECT_TRUE(profile.SendStream(target, description, stream));
+        peer.Send(description, std::move(bytes));
     };
 
     for (const char* description :
