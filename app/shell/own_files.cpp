@@ -61,9 +61,8 @@ bool OwnFiles::Contains(const QString& path) const {
 
 void OwnFiles::Refuse(const QString& path) const {
     if (!Contains(path)) return;
-    fail("\"" + path +
-         "\" is one of Vexlo's own files, which hold its history, options, sign-ins or keys. It "
-         "is left as it was, and nothing was written: choose another name.");
+    fail("\"" + path + "\" is one of Vexlo's own files, which keep its history, options, " +
+         "sign-ins and keys. Nothing was written, and the file is as it was.");
 }
 
 bool OwnFiles::IsDataName(const QString& name) const {
