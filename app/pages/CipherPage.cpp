@@ -95,6 +95,16 @@ void CipherPage::EncFBtnClick() {
 
     if (files_.EncryptAll()) {
         const QStringList sources = files_.Paths();
+        // Before anything is written, so that a refusal leaves the whole list as it was. The
+        // fields are empty for every file of the run.
+        ui_->Edit2->clear();
+        ui_->TagEdit2->clear();
+        for (const QString& source : sources) {
+            const QString output = EncryptedPath(source, {});
+            settings_.own_files.Refuse(output);
+            settings_.own_files.Refuse(TagPath(source, output));
+        }
+
         OutputClaims claims(sources);
         for (const QString& source : sources) {
             ui_->Edit1->setText(source);

@@ -99,7 +99,7 @@ TEST_F(AESPageOutput, NeverReplacesATableOrItsJournal) {
     EXPECT_THAT(app.Told().toStdString(), testing::HasSubstr(refusal));
     EXPECT_FALSE(QFileInfo::exists(app.Data("VexloHist.cds-journal")));
 
-    // A list run, whose output a link leads to the table.
+    // A list run, one of whose outputs a link leads to the table, writes none of them.
     app.Pick("TEOpnBtn", {app.Write("list/a", "a"), app.Write("list/b", "b")});
     ASSERT_TRUE(QFile::link(app.Data("VexloHist.cds"), app.Home("list/b.enc")));
     app.Reveal("SPKEdit1");
@@ -107,7 +107,9 @@ TEST_F(AESPageOutput, NeverReplacesATableOrItsJournal) {
     app.EncryptFile("SPK", "anything");
     EXPECT_THAT(app.Told().toStdString(), testing::HasSubstr(refusal));
     EXPECT_TRUE(QFileInfo(app.Home("list/b.enc")).isSymLink());
-    EXPECT_EQ(Records(), 3);  // first.txt on two pages, and list/a.
+    EXPECT_FALSE(QFileInfo::exists(app.Home("list/a.enc")));
+    EXPECT_EQ(app.Find<QListWidget>("ListBox1")->count(), 2);
+    EXPECT_EQ(Records(), 2);  // first.txt on two pages.
 }
 
 TEST_F(AESPageOutput, AsksBeforeReplacingAFileThatItDidNotWrite) {
@@ -139,6 +141,17 @@ TEST_F(AESPageOutput, AsksBeforeReplacingAFileThatItDidNotWrite) {
     app.Type("AEEdit1", app.Home("back.txt"));
     app.Click("AEDenFBtn");
     EXPECT_EQ(content_of(app.Home("back.txt")), "the source");
+
+    // In a list run, No keeps that one file, and the others are encrypted.
+    const QString stranger = app.Write("Vexlo/x.enc", "someone else's");
+    app.Pick("TEOpnBtn", {app.Write("list/x", "x"), app.Write("list/y", "y")});
+    app.Reveal("AEEdit1");
+    app.Click("CHKENALL");
+    app.EncryptFile("AE", "anything");
+    EXPECT_EQ(app.dialogs.asked.size(), 3);
+    EXPECT_EQ(content_of(stranger), "someone else's");
+    EXPECT_TRUE(QFileInfo::exists(app.Data("y.enc")));
+    EXPECT_EQ(Records(), 4);  // first.txt, notes.txt twice, list/y.
 }
 
 TEST(OwnFilesAtTheEdge, AZipCannotUnpackOntoTheTables) {
