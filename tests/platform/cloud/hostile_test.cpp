@@ -94,35 +94,41 @@ protected:
 
     Elsewhere thief_;
 };
-INSTANTIATE_TEST_SUITE_P(, NamedAddresses, EachService::All(), testing::PrintToStringParamName());
 
 /// Each address that a service names for a request that carries the token: Box's session, Google's
 /// upload, OneDrive's next page. Dropbox names none.
-TEST_P(NamedAddresses, AreFollowedWithTheTokenOnlyToTheServicesOwnHost) {
+class TokenAddresses : public NamedAddresses {};
+INSTANTIATE_TEST_SUITE_P(, TokenAddresses, testing::Values(box, google, onedrive),
+                         testing::PrintToStringParamName());
+
+TEST_P(TokenAddresses, AreFollowedOnlyToTheServicesOwnHost) {
     const QString big = LocalFile("big", QByteArray(20 << 20, 'b'));
     const std::map<std::string, std::pair<QString, std::function<void()>>> named = {
         {"Box", {"POST .*/upload_sessions", [&] { client_->Upload(nullptr, big); }}},
         {"Google", {"POST /upload/.*", [&] { client_->Upload(nullptr, LocalFile("small")); }}},
         {"OneDrive", {"GET .*/delta", [&] { client_->GetDriveInfo(); }}},
     };
-    const auto found = named.find(service_.name);
-    if (found == named.end()) GTEST_SKIP() << "names no address that is shown the token";
-    const auto& [pattern, action] = found->second;
+    const auto& [pattern, action] = named.at(service_.name);
 
-    for (const QString& to : {thief_.Origin(), QString("file://127.0.0.1"), QString("ftp://x")}) {
+    const std::pair<QString, const char*> diversions[] = {
+        {thief_.Origin(), "named 127.0.0.2 for a request, which is not its own host."},
+        {"file://127.0.0.1", "named an address that is not secure."},
+        {"ftp://127.0.0.1", "named an address that is not secure."}};
+    for (const auto& [to, refusal] : diversions) {
         SCOPED_TRACE(to.toStdString());
         Divert(pattern, to);
-        const std::string message = raised_message(action);
-        EXPECT_THAT(message,
-                    testing::AnyOf(HasSubstr("127.0.0.2 for a request, which is not its own"),
-                                   HasSubstr("not secure")));
+        EXPECT_THAT(raised_message(action), HasSubstr(refusal));
     }
     EXPECT_THAT(thief_.requests, IsEmpty());
     EXPECT_THAT(server_->drive.Paths(), IsEmpty());
 }
 
 /// The signed addresses that may lie anywhere: Dropbox's link to a file, OneDrive's upload.
-TEST_P(NamedAddresses, ThatTakeNoTokenAreShownNone) {
+class SignedAddresses : public NamedAddresses {};
+INSTANTIATE_TEST_SUITE_P(, SignedAddresses, testing::Values(dropbox, onedrive),
+                         testing::PrintToStringParamName());
+
+TEST_P(SignedAddresses, AreShownNoToken) {
     const std::map<std::string, std::pair<QString, std::function<void()>>> named = {
         {"Dropbox",
          {"POST /2/files/get_temporary_link",
@@ -131,9 +137,7 @@ TEST_P(NamedAddresses, ThatTakeNoTokenAreShownNone) {
          {"POST .*/createUploadSession",
           [&] { client_->Upload(nullptr, LocalFile("big", QByteArray(5 << 20, 'b'))); }}},
     };
-    const auto found = named.find(service_.name);
-    if (found == named.end()) GTEST_SKIP() << "names no address that is shown no token";
-    const auto& [pattern, action] = found->second;
+    const auto& [pattern, action] = named.at(service_.name);
 
     Divert(pattern, thief_.Origin());
     (void)raised_message(action);  // Whatever the thief answers.
