@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "app/cloud/SignInWindow.h"
+#include "app/cloud/save_name.h"
 #include "app/shell/events.h"
 #include "app/shell/file_kinds.h"
 #include "app/shell/forms.h"
@@ -254,7 +255,7 @@ void CloudPanel::TIDownldBtnClick() {
     const TCloudItem item = RequireSelection();
     if (item.IsFolder()) fail("You must select a File to Download, not a Folder.");
     const QString path = shell_.dialogs().ChooseSavePath(
-        join_path(settings_.SENDFILE_PATH, local_name(item.FileName)),
+        join_path(settings_.SENDFILE_PATH, proposed_save_name(item.FileName)),
         download_filter(item.FileName), 2);
     if (path.isEmpty()) return;
     const QString target = with_default_extension(path, item);

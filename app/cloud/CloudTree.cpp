@@ -1,5 +1,7 @@
 #include "app/cloud/CloudTree.h"
 
+#include <vector>
+
 #include "app/shell/file_kinds.h"
 
 namespace vexlo {
@@ -7,9 +9,7 @@ namespace {
 
 class TCloudTreeViewItem : public QTreeWidgetItem {
 public:
-    explicit TCloudTreeViewItem(const TCloudItem& item) : DataObject(item) {
-        for (const TCloudItem& child : item.Folder) addChild(new TCloudTreeViewItem(child));
-    }
+    explicit TCloudTreeViewItem(const TCloudItem& item) : DataObject(item) {}
 
     QVariant data(int column, int role) const override {
         if (role == Qt::DisplayRole) return DataObject.FileName;
@@ -28,7 +28,25 @@ const TCloudItem& item_of(const QTreeWidgetItem* node) {
 
 void CloudTree::FillTreeView(const QList<TCloudItem>& drive) {
     clear();
-    for (const TCloudItem& item : drive) addTopLevelItem(new TCloudTreeViewItem(item));
+    // With a list of its own, since the depth is the service's to choose. The nodes join the
+    // tree at the end, which spares the view a notice for each.
+    QList<QTreeWidgetItem*> top_level;
+    std::vector<std::pair<QTreeWidgetItem*, const QList<TCloudItem>*>> pending = {
+        {nullptr, &drive}};
+    while (!pending.empty()) {
+        const auto [parent, items] = pending.back();
+        pending.pop_back();
+        for (const TCloudItem& item : *items) {
+            auto* node = new TCloudTreeViewItem(item);
+            if (parent) {
+                parent->addChild(node);
+            } else {
+                top_level.append(node);
+            }
+            if (!item.Folder.isEmpty()) pending.emplace_back(node, &node->DataObject.Folder);
+        }
+    }
+    addTopLevelItems(top_level);
     setCurrentItem(topLevelItem(0));
 }
 

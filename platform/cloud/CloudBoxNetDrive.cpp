@@ -7,7 +7,9 @@ namespace {
 
 /// Box takes a file in one request up to 50 MB, and in parts from 20 MB on.
 constexpr qint64 smallest_file_in_parts = 20 << 20;
-/// The service chooses the size of a part, and each is held in memory.
+/// The service chooses the size of a part, and each is held in memory. It names 8 MiB or more; a
+/// part of a byte would take a request for each.
+constexpr qint64 smallest_part = 1 << 20;
 constexpr qint64 largest_part = 512 << 20;
 constexpr auto item_fields = "type,id,name,size,created_at,modified_at";
 
@@ -68,8 +70,14 @@ TCloudStorage::Refusal TCloudBoxNetDrive::Explain(const HttpReply& reply) const 
 
 QList<TCloudItem> TCloudBoxNetDrive::ListItems() {
     QList<TCloudItem> items;
+    PageTrail pages(*this);
+    // A folder that is listed inside itself, or inside its own contents, is walked once.
+    QSet<QString> walked;
     for (QStringList folders = {QString()}; !folders.isEmpty();) {
         const QString folder = folders.takeLast();
+        if (walked.contains(folder_id(folder))) continue;
+        walked.insert(folder_id(folder));
+
         const QString path = endpoint_.api + "/folders/" + wire::escaped(folder_id(folder));
         QString marker;
         do {
@@ -83,6 +91,7 @@ QList<TCloudItem> TCloudBoxNetDrive::ListItems() {
                 if (items.last().IsFolder()) folders.append(items.last().Id);
             }
             marker = page["next_marker"].toString();
+            pages.Follow(marker, folder);
         } while (!marker.isEmpty());
     }
     return items;
@@ -130,10 +139,13 @@ QJsonObject TCloudBoxNetDrive::StoreInParts(const QString& parent_id, UploadSour
                                 {{"folder_id", folder_id(parent_id)},
                                  {"file_size", file.Size()},
                                  {"file_name", file.Name()}}));
-    const QUrl part_url = wire::required_text(session["session_endpoints"]["upload_part"]);
-    const QUrl commit_url = wire::required_text(session["session_endpoints"]["commit"]);
+    const QJsonValue endpoints = session["session_endpoints"];
+    const QUrl part_url = Named(wire::required_text(endpoints["upload_part"]), endpoint_.content);
+    const QUrl commit_url = Named(wire::required_text(endpoints["commit"]), endpoint_.content);
     const qint64 part_size = session["part_size"].toInteger();
-    if (part_size <= 0 || part_size > largest_part) wire::fail_unexpected_reply();
+    if (part_size < smallest_part || part_size > largest_part) {
+        Refuse(QString("it asks for parts of %1 bytes").arg(part_size));
+    }
 
     QJsonArray parts;
     QCryptographicHash whole(QCryptographicHash::Sha1);

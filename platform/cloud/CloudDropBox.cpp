@@ -106,6 +106,7 @@ QList<TCloudItem> TCloudDropBox::ListItems() {
     QHash<QString, TCloudItem> items;
     HttpRequest request =
         Rpc("/files/list_folder", {{"path", ""}, {"recursive", true}, {"limit", 2000}});
+    PageTrail pages(*this);
     while (true) {
         request.repeatable = true;
         const HttpReply reply = Send(request);
@@ -123,6 +124,7 @@ QList<TCloudItem> TCloudDropBox::ListItems() {
             }
         }
         if (!page["has_more"].toBool()) return items.values();
+        pages.Follow(page["cursor"].toString());
         request = Rpc("/files/list_folder/continue", {{"cursor", page["cursor"]}});
     }
 }
@@ -179,7 +181,8 @@ QByteArray TCloudDropBox::FetchPreview(const TCloudItem& item) {
             const QJsonObject answer = Call(Rpc("/files/get_temporary_link", {{"path", item.Id}}));
             links_.insert(item.Id, wire::required_text(answer["link"]));
         }
-        return Fetch(item, {.method = "GET", .url = links_.value(item.Id), .needs_token = false});
+        return Fetch(item,
+                     {.method = "GET", .url = Named(links_.value(item.Id)), .needs_token = false});
     } catch (const ECloudRefusal&) {
         links_.remove(item.Id);  // A link lasts four hours.
         return TCloudStorage::FetchPreview(item);

@@ -5,9 +5,9 @@
 namespace vexlo {
 namespace {
 
-/// A multiple of 256 KiB, as the service demands.
-constexpr qint64 piece_size = 8 << 20;
-constexpr int max_pieces_without_progress = 3;
+/// The service takes pieces in multiples of this, and keeps at least that much of each.
+constexpr qint64 granule = 256 << 10;
+constexpr qint64 piece_size = 32 * granule;
 constexpr int resume_incomplete = 308;
 constexpr auto folder_type = "application/vnd.google-apps.folder";
 constexpr auto item_fields = "id,name,mimeType,size,createdTime,modifiedTime,parents";
@@ -86,6 +86,7 @@ TCloudStorage::Refusal TCloudGDrive::Explain(const HttpReply& reply) const {
 QList<TCloudItem> TCloudGDrive::Search(const QString& condition) {
     QList<TCloudItem> items;
     QString page_token;
+    PageTrail pages(*this);
     do {
         wire::Fields query = {{"q", condition},
                               {"pageSize", "1000"},
@@ -96,6 +97,7 @@ QList<TCloudItem> TCloudGDrive::Search(const QString& condition) {
             items.append(to_item(file));
         }
         page_token = page["nextPageToken"].toString();
+        pages.Follow(page_token);
     } while (!page_token.isEmpty());
     return items;
 }
@@ -144,21 +146,22 @@ TCloudItem TCloudGDrive::Store(const QString& parent_id, UploadSource& file) {
     start.headers["X-Upload-Content-Length"] = QByteArray::number(file.Size());
     const HttpReply started = Send(start);
     Accepted(started);
-    const QUrl session = wire::required_text(QString(started.headers["location"]));
+    const QUrl session =
+        Named(wire::required_text(QString(started.headers["location"])), endpoint_.content);
 
-    // The service may keep less than it was sent, and says where to go on.
-    qint64 offset = 0;
-    qint64 furthest = 0;
-    for (int stalls = 0; stalls < max_pieces_without_progress;) {
+    // The service may keep less than it was sent, and says where to go on. Unless each step keeps
+    // a granule, or what is left, the same bytes could be sent again and again.
+    for (qint64 offset = 0;;) {
         const HttpReply reply = Send(file.Range(session, offset, piece_size));
         if (reply.status != resume_incomplete) return to_item(Accepted(reply));
 
-        offset = bytes_received(reply);
-        if (offset < 0 || offset > file.Size()) wire::fail_unexpected_reply();
-        stalls = offset > furthest ? 0 : stalls + 1;
-        furthest = std::max(furthest, offset);
+        const qint64 kept = bytes_received(reply);
+        if (kept > file.Size()) wire::fail_unexpected_reply();
+        if (kept < offset + std::clamp<qint64>(file.Size() - offset, 1, granule)) {
+            Refuse("it keeps too little of the file");
+        }
+        offset = kept;
     }
-    Refuse("it takes no more of the file");
 }
 
 }  // namespace vexlo

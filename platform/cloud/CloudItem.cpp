@@ -2,6 +2,9 @@
 
 #include <QHash>
 #include <algorithm>
+#include <vector>
+
+#include "platform/conversions.h"
 
 namespace vexlo {
 namespace {
@@ -11,22 +14,40 @@ bool comes_first(const TCloudItem& a, const TCloudItem& b) {
     return a.FileName.compare(b.FileName, Qt::CaseInsensitive) < 0;
 }
 
-/// Each level is taken out of `levels` before it is entered, so a cycle ends by itself.
-QList<TCloudItem> take_level(QHash<QString, QList<TCloudItem>>& levels, const QString& parent_id) {
-    QList<TCloudItem> level = levels.take(parent_id);
-    std::sort(level.begin(), level.end(), comes_first);
-    for (TCloudItem& item : level) {
-        if (item.IsFolder()) item.Folder = take_level(levels, item.Id);
-    }
-    return level;
-}
-
 }  // namespace
 
 QList<TCloudItem> nest_items(const QList<TCloudItem>& items) {
     QHash<QString, QList<TCloudItem>> levels;
     for (const TCloudItem& item : items) levels[item.ParentId].append(item);
-    return take_level(levels, {});
+
+    // Depth first, with a stack of its own, since the depth is the service's to choose. Each level
+    // is taken out of `levels` before it is entered, so that a cycle ends by itself.
+    struct Level {
+        QList<TCloudItem> items;
+        qsizetype next = 0;  ///< The item to enter next.
+    };
+    std::vector<Level> open;
+    const auto enter = [&](const QString& parent_id) {
+        if (std::ssize(open) > max_folder_depth) {
+            fail(QString("The folders are nested more than %1 deep.").arg(max_folder_depth));
+        }
+        QList<TCloudItem> level = levels.take(parent_id);
+        std::sort(level.begin(), level.end(), comes_first);
+        open.push_back({std::move(level)});
+    };
+    enter({});
+    while (true) {
+        Level& top = open.back();
+        if (top.next < top.items.size()) {
+            const TCloudItem& item = top.items[top.next++];
+            if (item.IsFolder()) enter(item.Id);
+            continue;
+        }
+        if (open.size() == 1) return std::move(top.items);
+        QList<TCloudItem> done = std::move(top.items);
+        open.pop_back();
+        open.back().items[open.back().next - 1].Folder = std::move(done);
+    }
 }
 
 QString local_name(const QString& cloud_name) {

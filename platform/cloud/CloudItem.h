@@ -23,8 +23,13 @@ struct TCloudItem {
     [[nodiscard]] bool IsFolder() const { return ItemType == TCloudItemType::ciFolder; }
 };
 
+/// How deep `nest_items` goes. Far beyond a real drive, and shallow enough for the code that walks
+/// a tree by recursion, from the destructor of `TCloudItem` to the widgets that show it.
+inline constexpr int max_folder_depth = 1000;
+
 /// Nests a flat list by `ParentId`, each level with its folders first and in the order of names.
-/// What cannot be reached from the root is left out.
+/// What cannot be reached from the root is left out. Raises when folders are nested deeper than
+/// `max_folder_depth`.
 [[nodiscard]] QList<TCloudItem> nest_items(const QList<TCloudItem>& items);
 
 /// The last component of a cloud name: a file name that cannot lead into another folder.

@@ -62,7 +62,8 @@ QList<TCloudItem> TCloudOneDrive::ListItems() {
     // An item may come several times, and its last mention holds.
     QHash<QString, TCloudItem> found;
     QString root_id;
-    for (QString next = AddressOf({}) + "/delta"; !next.isEmpty();) {
+    PageTrail pages(*this);
+    for (QUrl next = AddressOf({}) + "/delta"; !next.isEmpty();) {
         const HttpReply reply = Send({"GET", next});
         if (reply.status == 410) throw ListingExpired();
 
@@ -77,7 +78,9 @@ QList<TCloudItem> TCloudOneDrive::ListItems() {
                 found.insert(item.Id, item);
             }
         }
-        next = page["@odata.nextLink"].toString();
+        const QString link = page["@odata.nextLink"].toString();
+        pages.Follow(link);
+        next = link.isEmpty() ? QUrl() : Named(link, endpoint_.api);
     }
     if (root_id.isEmpty()) wire::fail_unexpected_reply();
 
@@ -106,7 +109,8 @@ TCloudItem TCloudOneDrive::Store(const QString& parent_id, UploadSource& file) {
 
     const QJsonObject session = Call(wire::json_request(
         "POST", path + "/createUploadSession", {{"item", QJsonObject{{on_conflict, "fail"}}}}));
-    const QUrl url = wire::required_text(session["uploadUrl"]);
+    // A signed address, which is shown no token: the service names its host.
+    const QUrl url = Named(wire::required_text(session["uploadUrl"]));
     QJsonObject answer;
     for (qint64 offset = 0; offset < file.Size(); offset += piece_size) {
         HttpRequest request = file.Range(url, offset, piece_size);

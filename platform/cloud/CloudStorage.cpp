@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSet>
+#include <algorithm>
 
 #include "crypto/base/FileReplacement.h"
 #include "platform/conversions.h"
@@ -97,7 +98,9 @@ HttpReply TCloudStorage::RequestTokens(wire::Fields grant) {
 void TCloudStorage::GetDriveInfo() {
     for (int attempt = 0; attempt < 3; ++attempt) {
         try {
-            items_ = ListItems();
+            QList<TCloudItem> items = ListItems();
+            (void)nest_items(items);  // Refuses a hierarchy too deep to be shown.
+            items_ = std::move(items);
             return;
         } catch (const ListingExpired&) {
             continue;
@@ -165,7 +168,11 @@ QByteArray TCloudStorage::Fetch(const TCloudItem& item, HttpRequest request) {
 void TCloudStorage::Receive(const TCloudItem& item, HttpRequest request, const ByteSink& sink) {
     qint64 received = 0;
     request.sink = [&](const QByteArray& bytes) {
-        received += bytes.size();
+        // The listing said how large the file is. A body that goes on past that, with or
+        // without a length, would otherwise go on until the disk is full.
+        if ((received += bytes.size()) > item.Size) {
+            fail(QString("%1 sent more than the %2 bytes of the file.").arg(name_).arg(item.Size));
+        }
         sink(bytes);
     };
     const HttpReply reply = Send(request);
@@ -190,6 +197,10 @@ HttpReply TCloudStorage::Send(const HttpRequest& request) {
 HttpReply TCloudStorage::SendPatiently(HttpRequest request) {
     if (request.needs_token) {
         if (tokens_.access.isEmpty()) fail(QString("You are not signed in to %1.").arg(name_));
+        if (!IsOwn(request.url)) {
+            fail(QString("%1 named %2 for a request, which is not its own host.")
+                     .arg(name_, request.url.host()));
+        }
         request.headers["Authorization"] = "Bearer " + tokens_.access.toUtf8();
     }
     for (int repeats = 0;; ++repeats) {
@@ -229,6 +240,31 @@ QJsonObject TCloudStorage::Accepted(const HttpReply& reply) const {
                                ? json["error_description"].toString(json["error"].toString())
                                : Explain(reply).reason;
     Refuse(reason.isEmpty() ? QString("HTTP status %1").arg(reply.status) : reason);
+}
+
+QUrl TCloudStorage::Named(const QString& address, const QString& base) const {
+    const QUrl url(address);
+    const QUrl own(base.isEmpty() ? endpoint_.api : base);
+    const bool secure = url.isValid() && url.scheme() == own.scheme() && url.userInfo().isEmpty();
+    if (!secure) fail(QString("%1 named an address that is not secure.").arg(name_));
+    if (!base.isEmpty() && !wire::same_origin(url, own)) {
+        fail(QString("%1 named %2 for a request, which is not its own host.")
+                 .arg(name_, url.host()));
+    }
+    return url;
+}
+
+bool TCloudStorage::IsOwn(const QUrl& url) const {
+    return std::ranges::any_of(
+        QStringList{endpoint_.api, endpoint_.content, endpoint_.token},
+        [&](const QString& own) { return !own.isEmpty() && wire::same_origin(url, QUrl(own)); });
+}
+
+void TCloudStorage::PageTrail::Follow(const QString& page, const QString& folder) {
+    if (seen_.contains(folder + '\n' + page)) {
+        fail(QString("%1 sent a listing that goes round in a circle.").arg(storage_.name_));
+    }
+    seen_.insert(folder + '\n' + page);
 }
 
 void TCloudStorage::Refuse(const QString& reason) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <optional>
 
 #include "platform/cloud/CloudItem.h"
@@ -24,6 +25,7 @@ struct CloudEndpoint {
     QString redirect;
     QString api;           ///< Plain HTTP is spoken only when this address asks for it.
     QString content = {};  ///< The base address of uploads, where it is not `api`.
+    /// How long a transfer may be silent, or slower than 1 KiB a second.
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
     /// Doubles with each repeat of a request, unless the service names a time.
     std::chrono::milliseconds first_pause = std::chrono::milliseconds(500);
@@ -101,6 +103,20 @@ protected:
     /// A listing that the service gave up halfway, and wants begun again.
     struct ListingExpired {};
 
+    /// The pages that one listing was led to, by marker, cursor or address. A service that names
+    /// one of them again would lead the listing round for ever.
+    class PageTrail {
+    public:
+        explicit PageTrail(const TCloudStorage& storage) : storage_(storage) {}
+        /// Raises when `page` was followed before, in the same `folder` where a listing walks
+        /// them one by one.
+        void Follow(const QString& page, const QString& folder = {});
+
+    private:
+        const TCloudStorage& storage_;
+        QSet<QString> seen_;
+    };
+
     TCloudStorage(QString name, OAuthDialect dialect, CloudEndpoint endpoint, TokenFile token_file,
                   LogLevel log_level = LogLevel::basic);
 
@@ -128,6 +144,13 @@ protected:
 
     [[noreturn]] void Refuse(const QString& reason) const;
 
+    /// An address that a reply named, checked before anything is sent to it. With a `base`, it
+    /// must lead to the same server as that address of the service's own: the host that the
+    /// service uses for that purpose, which may be shown the token. Without one, it is a signed
+    /// address that is shown no token, and may be anywhere. Either way, it must be as secure as
+    /// `CloudEndpoint::api`.
+    [[nodiscard]] QUrl Named(const QString& address, const QString& base = {}) const;
+
     const CloudEndpoint endpoint_;
 
 private:
@@ -135,6 +158,8 @@ private:
     [[nodiscard]] std::optional<std::chrono::milliseconds> PauseBeforeRepeat(
         const HttpRequest& request, const HttpReply& reply, int repeats) const;
     void Log(const HttpRequest& request, const HttpReply& reply) const;
+    /// Whether `url` is on one of the hosts that the endpoint names, which alone see the token.
+    [[nodiscard]] bool IsOwn(const QUrl& url) const;
     HttpReply RequestTokens(wire::Fields grant);
     void Receive(const TCloudItem& item, HttpRequest request, const ByteSink& sink);
     TCloudItem Adopt(TCloudItem item, const QString& parent_id);

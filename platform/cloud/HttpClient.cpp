@@ -8,6 +8,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/cloud/wire.h"
 #include "platform/conversions.h"
 
 namespace vexlo {
@@ -17,12 +18,11 @@ constexpr int max_redirects = 5;
 constexpr qint64 read_buffer_size = 1 << 20;
 /// Far above any page of a listing.
 constexpr qsizetype max_body_size = 64 << 20;
+/// Bytes a second that a transfer must keep up, in either direction, over each `timeout_`. A server
+/// that trickles a body, or reads one a byte at a time, would otherwise hold the program for ever.
+constexpr qint64 slowest_rate = 1 << 10;  // Said as "1 KiB" in the message.
 /// Tells a wait that came to its end from one that ended because the program is quitting.
 constexpr int wait_over = 1;
-
-QUrl origin_of(const QUrl& url) {
-    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
-}
 
 QNetworkRequest to_network_request(const HttpRequest& request) {
     QNetworkRequest result(request.url);
@@ -75,7 +75,7 @@ HttpReply HttpClient::Send(HttpRequest request) {
         if (!redirected || redirects == max_redirects) return reply;
 
         const QUrl target = request.url.resolved(QUrl::fromEncoded(reply.headers["location"]));
-        if (origin_of(target) != origin_of(request.url)) request.headers.remove("Authorization");
+        if (!wire::same_origin(target, request.url)) request.headers.remove("Authorization");
         request.url = target;
     }
 }
@@ -93,18 +93,24 @@ HttpReply HttpClient::Exchange(const HttpRequest& request) {
 
     HttpReply result;
     std::exception_ptr failure;  // An exception must not travel through Qt's event loop.
-    QTimer silence;
+    // What has moved since the last look, and what a look requires.
+    qint64 moved = 0;
+    qint64 uploaded = 0;
+    const qint64 least_moved = slowest_rate * timeout_.count() / 1000;
+    bool trickling = false;
+    QTimer look;
     QEventLoop loop;
     const auto stop = [&] { loop.exit(wait_over); };
     const auto drain = [&] {
         if (failure) return;
         try {
+            const QByteArray bytes = reply->readAll();
+            moved += bytes.size();
             if (request.sink && status_of(*reply) == 200) {
-                request.sink(reply->readAll());
-            } else if ((result.body += reply->readAll()).size() > max_body_size) {
+                request.sink(bytes);
+            } else if ((result.body += bytes).size() > max_body_size) {
                 fail(QString("The answer from %1 is too long.").arg(host));
             }
-            silence.start();
         } catch (...) {
             failure = std::current_exception();
             stop();
@@ -112,17 +118,27 @@ HttpReply HttpClient::Exchange(const HttpRequest& request) {
     };
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, drain);
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, [&](qint64 count) {
-        silence.start();
+        moved += count - std::exchange(uploaded, count);
         if (request.sent && count > 0) request.sent(count);
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, stop);
-    QObject::connect(&silence, &QTimer::timeout, &loop, stop);
-    silence.start(timeout_);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        const qint64 window = std::exchange(moved, 0);
+        if (window >= std::max<qint64>(least_moved, 1)) return;
+        trickling = window > 0;
+        stop();
+    });
+    look.start(timeout_);
     Wait(loop);
 
     if (reply->bytesAvailable() > 0) drain();
     if (failure) std::rethrow_exception(failure);
-    if (!reply->isFinished()) fail(QString("%1 did not answer in time.").arg(host));
+    if (!reply->isFinished()) {
+        if (!trickling) fail(QString("%1 did not answer in time.").arg(host));
+        fail(QString("The transfer with %1 stayed under 1 KiB a second for %2 seconds.")
+                 .arg(host)
+                 .arg(static_cast<double>(timeout_.count()) / 1000));
+    }
     result.status = status_of(*reply);
     if (result.status < 400 && reply->error() != QNetworkReply::NoError) {
         fail(QString("The connection to %1 failed: %2").arg(host, reply->errorString()));

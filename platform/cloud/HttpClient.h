@@ -51,8 +51,8 @@ struct HttpReply {
 /// alive and can `Abort` it.
 class HttpClient {
 public:
-    /// `timeout` is how long a connection may be silent. Plain HTTP is refused unless
-    /// `allow_plain`.
+    /// A transfer fails when, over any `timeout`, it is silent or moves under 1 KiB a second.
+    /// Plain HTTP is refused unless `allow_plain`.
     HttpClient(std::chrono::milliseconds timeout, bool allow_plain);
     ~HttpClient();
 

@@ -30,6 +30,11 @@ HttpRequest json_request(const QByteArray& method, const QUrl& url, const QJsonO
     return {method, url, {{"Content-Type", "application/json"}}, to_json(body)};
 }
 
+bool same_origin(const QUrl& a, const QUrl& b) {
+    const auto port = [](const QUrl& url) { return url.port(url.scheme() == "https" ? 443 : 80); };
+    return a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b);
+}
+
 QByteArray random_text() {
     std::array<std::uint8_t, 32> bytes{};
     raise_on_failure(rand_read_dev_urandom(bytes.size(), bytes.data()));

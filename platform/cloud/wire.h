@@ -21,6 +21,9 @@ using Fields = QList<std::pair<QString, QString>>;
 [[nodiscard]] HttpRequest json_request(const QByteArray& method, const QUrl& url,
                                        const QJsonObject& body);
 
+/// Whether both addresses lead to one server: the same scheme, host and port.
+[[nodiscard]] bool same_origin(const QUrl& a, const QUrl& b);
+
 /// 256 random bits as 43 characters of base64url.
 [[nodiscard]] QByteArray random_text();
 [[nodiscard]] QByteArray base64url(const QByteArray& bytes);

@@ -3,6 +3,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/cloud/CloudTree.h"
+#include "app/cloud/save_name.h"
+#include "app/shell/paths.h"
 #include "app/shell/previews.h"
 #include "platform/secrets/Vault.h"
 #include "tests/app/Program.h"
@@ -157,6 +160,15 @@ TEST_P(CloudPanel, BrowsesAndMovesFiles) {
     EXPECT_EQ(server->drive.ByPath("docs/deep"), nullptr);
 }
 
+TEST_P(CloudPanel, ProposesASaveNameThatShowsWhatTheFileIs) {
+    const QString name = QString::fromUtf8("<img src=x>report\n\u202Etxt.exe");
+    server->drive.Put(name, "remote");
+    ConnectWithKeptTokens();
+    Select(name);
+    app.Pick("TIDownldBtn", {});
+    EXPECT_EQ(app.dialogs.proposed, app.Home("Downloads/RecvFiles/report txt.exe"));
+}
+
 TEST_P(CloudPanel, ARefusalIsNotASuccess) {
     ConnectWithKeptTokens();
     Select("note.txt");
@@ -197,6 +209,55 @@ TEST_P(CloudPanel, ControlsAreSafeDuringATransfer) {
     Meanwhile([&] { app.window().close(); });
     app.Pick("TIUpLdBtn", {app.Write("first", "1"), app.Write("second", "2")});
     EXPECT_EQ(server->drive.ByPath("docs/second"), nullptr);
+}
+
+TEST(ProposedSaveName, KeepsWhatIsPlainAndCleansTheRest) {
+    const QString long_stem(300, 'a');
+    const QString letters = QString(200, QChar(0xE9));
+    QString faces;
+    for (int i = 0; i < 100; ++i) faces += QString::fromUtf8("\U0001F600");
+    const std::pair<QString, QString> cases[] = {
+        {"notes.txt.enc", "notes.txt.enc"},
+        {"Отчёт 1+1=2 (final).enc", "Отчёт 1+1=2 (final).enc"},
+        {"../../.profile", ".profile"},
+        {QString::fromUtf8("invoice\u202Efdp.exe"), "invoicefdp.exe"},
+        {QString::fromUtf8("zero\u200Bwidth\uFEFF.enc"), "zerowidth.enc"},
+        {"first\nsecond.txt", "first second.txt"},
+        {"a\r\n\r\n\tb", "a b"},
+        {QString::fromUtf8("line\u2028break\u2029.txt"), "line break.txt"},
+        {"<b>photo</b>.PNG", "photo.PNG"},
+        {"<img src=x onerror=alert(1)>pic.jpg", "pic.jpg"},
+        {"a<b.txt", "ab.txt"},
+        {QString::fromUtf8("\n\u202E"), "download"},
+        {"<script></script>", "download"},
+        {QString("lone") + QChar(0xD800) + ".enc", "lone.enc"},
+        {long_stem + ".enc", QString(251, 'a') + ".enc"},
+        {letters + ".enc", QString(125, QChar(0xE9)) + ".enc"},
+        {faces + ".enc", faces.left(2 * 62) + ".enc"},
+    };
+    for (const auto& [cloud, proposed] : cases) {
+        const QString name = proposed_save_name(cloud);
+        EXPECT_EQ(name, proposed) << cloud.toStdString();
+        EXPECT_TRUE(is_plain_file_name(name)) << name.toStdString();
+    }
+}
+
+TEST(CloudTree, ShowsFoldersAsDeepAsTheyAreListed) {
+    QList<TCloudItem> items;
+    for (int level = 1; level <= max_folder_depth; ++level) {
+        items.append({.Id = QString::number(level),
+                      .ParentId = level == 1 ? QString() : QString::number(level - 1),
+                      .FileName = QString::number(level),
+                      .ItemType = TCloudItemType::ciFolder});
+    }
+    CloudTree tree;
+    tree.FillTreeView(nest_items(items));
+    tree.ColorTreeView1(Qt::blue);
+    int depth = 0;
+    for (QTreeWidgetItem* node = tree.topLevelItem(0); node; node = node->child(0)) {
+        EXPECT_EQ(node->text(0), QString::number(++depth));
+    }
+    EXPECT_EQ(depth, max_folder_depth);
 }
 
 TEST(CloudPanelAtStart, SaysWhatIsMissing) {

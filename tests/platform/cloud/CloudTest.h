@@ -118,4 +118,15 @@ protected:
     EachService() : CloudTest(GetParam()) {}
 };
 
+/// The same for one service.
+template <const Service& service>
+class OneService : public CloudTest {
+protected:
+    OneService() : CloudTest(service) {}
+};
+using Box = OneService<box>;
+using Dropbox = OneService<dropbox>;
+using Google = OneService<google>;
+using OneDrive = OneService<onedrive>;
+
 }  // namespace vexlo::test

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 namespace vexlo::test {
@@ -50,9 +51,10 @@ QMap<QString, QString> parse_form(const QByteArray& form) {
     return fields;
 }
 
-LoopbackServer::LoopbackServer(std::function<Response(const Request&)> handler)
+LoopbackServer::LoopbackServer(std::function<Response(const Request&)> handler,
+                               const QHostAddress& address)
     : handler_(std::move(handler)) {
-    server_.listen(QHostAddress::LocalHost);
+    server_.listen(address);
     QObject::connect(&server_, &QTcpServer::newConnection, [this] {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
             QObject::connect(socket, &QTcpSocket::readyRead, [=, this] { Serve(*socket); });
@@ -62,7 +64,9 @@ LoopbackServer::LoopbackServer(std::function<Response(const Request&)> handler)
 }
 
 QString LoopbackServer::Origin() const {
-    return QString("http://127.0.0.1:%1").arg(server_.serverPort());
+    return QString("http://%1:%2")
+        .arg(server_.serverAddress().toString())
+        .arg(server_.serverPort());
 }
 
 void LoopbackServer::Serve(QTcpSocket& socket) {
@@ -78,15 +82,37 @@ void LoopbackServer::Serve(QTcpSocket& socket) {
     Response response = handler_(request);
     if (response.delivery == Response::Delivery::never) return;
 
-    if (response.delivery != Response::Delivery::cut_short_without_length) {
+    using enum Response::Delivery;
+    const Response::Delivery delivery = response.delivery;
+    if (delivery != cut_short_without_length && delivery != endless) {
         response.headers["Content-Length"] = QByteArray::number(response.body.size());
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
     for (const auto& [name, value] : response.headers.asKeyValueRange()) {
         head += name + ": " + value + "\r\n";
     }
-    const bool cut = response.delivery != Response::Delivery::whole;
-    socket.write(head + "\r\n" + response.body.left(response.body.size() / (cut ? 2 : 1)));
+    head += "\r\n";
+    if (delivery == trickle) {
+        socket.write(head);
+        auto* drip = new QTimer(&socket);
+        QObject::connect(drip, &QTimer::timeout, &socket,
+                         [&socket, body = response.body, at = qsizetype(0)]() mutable {
+                             if (at < body.size()) socket.write(body.mid(at++, 1));
+                         });
+        drip->start(20);
+        return;
+    }
+    if (delivery == endless) {
+        // Another copy whenever the last has gone out, so that little waits in memory.
+        const QByteArray body = response.body.isEmpty() ? QByteArray(1, 'x') : response.body;
+        QObject::connect(&socket, &QTcpSocket::bytesWritten, &socket, [&socket, body] {
+            if (socket.bytesToWrite() < body.size()) socket.write(body);
+        });
+        socket.write(head + body);
+        return;
+    }
+    const bool cut = delivery != whole;
+    socket.write(head + response.body.left(response.body.size() / (cut ? 2 : 1)));
     if (cut) socket.disconnectFromHost();
 }
 

@@ -20,7 +20,9 @@ struct Request {
 };
 
 struct Response {
-    enum class Delivery { whole, cut_short, cut_short_without_length, never };
+    /// `trickle` sends the body a byte at a time, 20 ms apart. `endless` sends it, with no length,
+    /// again and again until the client leaves.
+    enum class Delivery { whole, cut_short, cut_short_without_length, never, trickle, endless };
 
     int status = 200;
     QByteArray body = {};
@@ -35,9 +37,10 @@ QMap<QString, QString> parse_form(const QByteArray& form);
 /// test's own thread, whenever that handles events.
 class LoopbackServer {
 public:
-    explicit LoopbackServer(std::function<Response(const Request&)> handler);
+    explicit LoopbackServer(std::function<Response(const Request&)> handler,
+                            const QHostAddress& address = QHostAddress::LocalHost);
 
-    /// "http://127.0.0.1:<port>"
+    /// "http://127.0.0.1:<port>", or the address that it was given.
     QString Origin() const;
 
 private:

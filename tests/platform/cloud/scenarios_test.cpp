@@ -39,7 +39,7 @@ TEST_P(Scenario, ListsTheWholeHierarchyThroughAllPages) {
     const TCloudItem file = Item("Zoo/1");
     EXPECT_EQ(file.Size, 5);
     EXPECT_EQ(file.ModifiedDate, QDateTime({2024, 4, 2}, {11, 30}, Qt::UTC));
-    EXPECT_EQ(file.CreationDate, service_.name == dropbox.name
+    EXPECT_EQ(file.CreationDate, std::string_view(service_.name) == dropbox.name
                                      ? QDateTime()
                                      : QDateTime({2024, 3, 1}, {10, 0}, Qt::UTC));
     EXPECT_TRUE(log_.contains("127.0.0.1"));

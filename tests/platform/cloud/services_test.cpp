@@ -7,16 +7,6 @@ namespace {
 
 using testing::HasSubstr;
 
-template <const Service& service>
-class OneService : public CloudTest {
-protected:
-    OneService() : CloudTest(service) {}
-};
-using Box = OneService<box>;
-using Dropbox = OneService<dropbox>;
-using Google = OneService<google>;
-using OneDrive = OneService<onedrive>;
-
 const Response not_ready = {202, {}, {{"Retry-After", "0"}}};
 
 TEST_F(Box, WaitsForWorkThatIsNotReadyAndNeverTakesItForDone) {
@@ -64,12 +54,6 @@ TEST_F(Dropbox, BeginsAListingAgainWhenItIsReset) {
 TEST_F(Dropbox, TakesNoNameForAPath) {
     server_->drive.Put("a/");
     EXPECT_THROW(client_->CreateFolder(nullptr, "a/b"), Exception);
-}
-
-TEST_F(Google, GivesUpAnUploadThatDoesNotAdvance) {
-    server_->Inject("PUT .*", {308}, 100);
-    EXPECT_THROW(client_->Upload(nullptr, LocalFile("back\\slash")), ECloudRefusal);
-    EXPECT_EQ(server_->Count("PUT .*"), 3);
 }
 
 TEST_F(OneDrive, BeginsAListingAgainWhenItIsGoneButNotForEver) {
