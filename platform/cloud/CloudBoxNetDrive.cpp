@@ -85,13 +85,14 @@ QList<TCloudItem> TCloudBoxNetDrive::ListItems() {
                 {"usemarker", "true"}, {"limit", "1000"}, {"fields", item_fields}};
             if (!marker.isEmpty()) query.append({"marker", marker});
             const QJsonObject page = Call({"GET", wire::address(path + "/items", query)});
-            for (const QJsonValue entry : wire::required_array(page["entries"])) {
+            const QJsonArray entries = wire::required_array(page["entries"]);
+            for (const QJsonValue entry : entries) {
                 if (entry["type"] == "web_link") continue;  // A bookmark has no content.
                 items.append(to_item(entry, folder));
                 if (items.last().IsFolder()) folders.append(items.last().Id);
             }
             marker = page["next_marker"].toString();
-            pages.Follow(marker, folder);
+            pages.Follow(marker, entries.size(), folder);
         } while (!marker.isEmpty());
     }
     return items;

@@ -113,7 +113,8 @@ QList<TCloudItem> TCloudDropBox::ListItems() {
         if (reply.status == 409 && Explain(reply).reason == "reset") throw ListingExpired();
 
         const QJsonObject page = Accepted(reply);
-        for (const QJsonValue entry : wire::required_array(page["entries"])) {
+        const QJsonArray entries = wire::required_array(page["entries"]);
+        for (const QJsonValue entry : entries) {
             const bool folder = entry[".tag"] == "folder";
             const TCloudItem item =
                 to_item(entry, folder ? TCloudItemType::ciFolder : TCloudItemType::ciFile);
@@ -124,7 +125,7 @@ QList<TCloudItem> TCloudDropBox::ListItems() {
             }
         }
         if (!page["has_more"].toBool()) return items.values();
-        pages.Follow(page["cursor"].toString());
+        pages.Follow(page["cursor"].toString(), entries.size());
         request = Rpc("/files/list_folder/continue", {{"cursor", page["cursor"]}});
     }
 }

@@ -93,11 +93,12 @@ QList<TCloudItem> TCloudGDrive::Search(const QString& condition) {
                               {"fields", QString("nextPageToken,files(%1)").arg(item_fields)}};
         if (!page_token.isEmpty()) query.append({"pageToken", page_token});
         const QJsonObject page = Call({"GET", wire::address(endpoint_.api + "/files", query)});
-        for (const QJsonValue file : wire::required_array(page["files"])) {
+        const QJsonArray files = wire::required_array(page["files"]);
+        for (const QJsonValue file : files) {
             items.append(to_item(file));
         }
         page_token = page["nextPageToken"].toString();
-        pages.Follow(page_token);
+        pages.Follow(page_token, files.size());
     } while (!page_token.isEmpty());
     return items;
 }

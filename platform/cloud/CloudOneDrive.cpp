@@ -68,7 +68,8 @@ QList<TCloudItem> TCloudOneDrive::ListItems() {
         if (reply.status == 410) throw ListingExpired();
 
         const QJsonObject page = Accepted(reply);
-        for (const QJsonValue entry : wire::required_array(page["value"])) {
+        const QJsonArray entries = wire::required_array(page["value"]);
+        for (const QJsonValue entry : entries) {
             const TCloudItem item = to_item(entry);
             if (entry["root"].isObject()) {
                 root_id = item.Id;
@@ -79,7 +80,7 @@ QList<TCloudItem> TCloudOneDrive::ListItems() {
             }
         }
         const QString link = page["@odata.nextLink"].toString();
-        pages.Follow(link);
+        pages.Follow(link, entries.size());
         next = link.isEmpty() ? QUrl() : Named(link, endpoint_.api);
     }
     if (root_id.isEmpty()) wire::fail_unexpected_reply();

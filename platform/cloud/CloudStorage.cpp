@@ -260,11 +260,21 @@ bool TCloudStorage::IsOwn(const QUrl& url) const {
         [&](const QString& own) { return !own.isEmpty() && wire::same_origin(url, QUrl(own)); });
 }
 
-void TCloudStorage::PageTrail::Follow(const QString& page, const QString& folder) {
+void TCloudStorage::PageTrail::Follow(const QString& page, qsizetype entries,
+                                      const QString& folder) {
     if (seen_.contains(folder + '\n' + page)) {
         fail(QString("%1 sent a listing that goes round in a circle.").arg(storage_.name_));
     }
     seen_.insert(folder + '\n' + page);
+
+    // A service may send a short or empty page before the rest, but not page after page of them.
+    constexpr int most_empty_pages_in_a_row = 100;
+    empty_in_a_row_ = entries == 0 && !page.isEmpty() ? empty_in_a_row_ + 1 : 0;
+    if (empty_in_a_row_ > most_empty_pages_in_a_row) {
+        fail(QString("%1 sent %2 empty pages in a row of a listing.")
+                 .arg(storage_.name_)
+                 .arg(empty_in_a_row_));
+    }
 }
 
 void TCloudStorage::Refuse(const QString& reason) const {

@@ -104,17 +104,20 @@ protected:
     struct ListingExpired {};
 
     /// The pages that one listing was led to, by marker, cursor or address. A service that names
-    /// one of them again would lead the listing round for ever.
+    /// one of them again, or names fresh ones with nothing on them, would lead the listing round
+    /// for ever.
     class PageTrail {
     public:
         explicit PageTrail(const TCloudStorage& storage) : storage_(storage) {}
         /// Raises when `page` was followed before, in the same `folder` where a listing walks
-        /// them one by one.
-        void Follow(const QString& page, const QString& folder = {});
+        /// them one by one, or when it is the next of too many empty pages in a row. `entries`
+        /// is what the page that named it held.
+        void Follow(const QString& page, qsizetype entries, const QString& folder = {});
 
     private:
         const TCloudStorage& storage_;
         QSet<QString> seen_;
+        int empty_in_a_row_ = 0;
     };
 
     TCloudStorage(QString name, OAuthDialect dialect, CloudEndpoint endpoint, TokenFile token_file,

@@ -188,6 +188,40 @@ TEST_P(Bounds, AListingThatNamesAPageAgainEnds) {
     EXPECT_LE(server_->Count(pattern), 2);
 }
 
+TEST_P(Bounds, AListingOfEmptyPagesWithoutEndEnds) {
+    const QString api = server_->Endpoint().api;
+    const std::map<std::string, std::pair<QString, std::function<QJsonObject(QString)>>> pages = {
+        {"Box",
+         {"GET /2.0/folders/0/items",
+          [](QString mark) {
+              return QJsonObject{{"entries", QJsonArray()}, {"next_marker", mark}};
+          }}},
+        {"Dropbox",
+         {"POST /2/files/list_folder.*",
+          [](QString mark) {
+              return QJsonObject{{"entries", QJsonArray()}, {"cursor", mark}, {"has_more", true}};
+          }}},
+        {"Google",
+         {"GET /drive/v3/files",
+          [](QString mark) {
+              return QJsonObject{{"files", QJsonArray()}, {"nextPageToken", mark}};
+          }}},
+        {"OneDrive",
+         {"GET .*/delta",
+          [=](QString mark) {
+              return QJsonObject{{"value", QJsonArray()},
+                                 {"@odata.nextLink", api + "/root/delta?token=" + mark}};
+          }}},
+    };
+    const auto& [pattern, page] = pages.at(service_.name);
+    for (int fresh = 1; fresh <= 200; ++fresh) {
+        server_->Inject(pattern, json_response(200, page(QString::number(fresh))));
+    }
+    EXPECT_THAT(raised_message([&] { client_->GetDriveInfo(); }),
+                HasSubstr("empty pages in a row"));
+    EXPECT_LE(server_->Count(pattern), 102);
+}
+
 TEST_P(Bounds, ATransferThatTricklesEnds) {
     const TCloudItem item = RemoteFile("file", QByteArray(300'000, 'r'));
     const QString local = LocalFile("local");
