@@ -14,15 +14,18 @@ constexpr qint64 max_line_size = 64 << 10;
 /// A description may hold a whole ciphertext that was pasted into a page.
 constexpr qint64 max_description_size = 128 << 20;
 
-/// Datagram: who is there?
-struct Search {};
+/// Datagram: who is there? `nonce` is drawn afresh for every search.
+struct Search {
+    QString nonce;
+};
 
-/// Datagram: the answer to `Search`.
+/// Datagram: the answer to `Search`, with its `nonce`.
 struct Here {
     QString manager;
     QString text;
     quint16 port;
     bool needs_password;
+    QString nonce;
 };
 
 /// Asks the manager with this identifier for its `Profiles`.
