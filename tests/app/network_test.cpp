@@ -329,11 +329,11 @@ TEST_F(HostilePeer, HoldsTheLargestDescriptionInASmallMultipleOfItsSize) {
 #endif
     if (!reset_peak() || peak_memory() < 0) GTEST_SKIP() << "No peak memory to be read here.";
     victim.Find<Memo>("Memo3")->SetContent("before");
-    const TTetheringManagerInfo manager = this->manager.PairedManagers().value(0);
+    const TTetheringManagerInfo paired = manager.PairedManagers().value(0);
     const qint64 size = tethering::wire::max_description_size;
 
     const qint64 before = peak_memory();
-    const RawSender sender(manager, target.ProfileIdentifier, "Vexlop|", size, "x");
+    const RawSender sender(paired, target.ProfileIdentifier, "Vexlop|", size, "x");
     wait_until([&] { return victim.Shows("Memo3") == "x"; });
     const qint64 peak = peak_memory() - before;
     EXPECT_TRUE(sender.Taken());
