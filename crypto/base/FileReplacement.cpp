@@ -93,9 +93,14 @@ void FileReplacement::InheritPermissions() {
     std::ignore = ::fchmod(descriptor_, old->st_mode & (same_group ? 0777 : 0707));
 }
 
-void FileReplacement::Flush() {
+void FileReplacement::Sync() {
+    if (descriptor_ < 0) return;
     InheritPermissions();
     if (!flush_to_disk(descriptor_)) throw EFileError("write", path_, errno);
+}
+
+void FileReplacement::Flush() {
+    Sync();
     if (!temporary_.empty()) return;
 
     fs::path name = unused_name_beside(path_);

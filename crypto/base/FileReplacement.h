@@ -19,9 +19,14 @@ public:
                              Permissions permissions = Permissions::keep);
     ~FileReplacement() override;
 
-    /// Brings the bytes to the disk. Files that belong together are all flushed before the first
-    /// is committed, so that a full disk cannot part them.
+    /// Brings the bytes to the disk, and gives the file a name beside the target. Files that
+    /// belong together are all flushed before the first is committed, so that a full disk cannot
+    /// part them.
     void Flush();
+
+    /// Brings the bytes to the disk, and leaves a file that has no name without one. After
+    /// `Close`, does nothing.
+    void Sync();
 
     /// Flushes, and gives up the descriptor, so that any number of files can wait for their
     /// `Commit`, which is all that may follow.

@@ -9,13 +9,12 @@
 #include <unistd.h>
 
 #include "platform/conversions.h"
+#include "platform/disk_reserve.h"
 
 namespace vexlo::tethering {
 namespace {
 
 constexpr qint64 max_size_in_memory = 256 << 10;
-/// A peer may not take the last of the disk from the user.
-constexpr qint64 disk_reserve = 64 << 20;
 
 bool has_room(const QString& folder, qint64 size, const Parcel::Promises& promised) {
     std::error_code error;

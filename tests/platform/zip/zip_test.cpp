@@ -1,8 +1,12 @@
 #include <QDataStream>
+#include <csignal>
 #include <optional>
 
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "platform/conversions.h"
@@ -211,6 +215,35 @@ TEST_F(Zip, FullDiskLeavesNoFolder) {
     });
     EXPECT_THAT(message, HasSubstr("Cannot write file"));
     EXPECT_THAT(root.Names(), ElementsAre("a.zip"));
+}
+
+TEST_F(Zip, AKillHalfWayLeavesNoMemberNamed) {
+    TZipFile::Write(At("a.zip"), {{"W8754PNC.Txt", QByteArray("the key line")},
+                                  {"small", QByteArray("x")},
+                                  {"big", to_byte_array(noise)}});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The system kills a process whose file grows beyond this, at once and without a word.
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{100'000, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        TZipFile(At("a.zip")).ExtractZipFile(At("out"));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    for (const std::string& name : root.Names()) {
+        EXPECT_TRUE(name == "a.zip" || fs::is_directory(root / name)) << name;
+    }
+}
+
+TEST_F(Zip, KeepsAReserveOfFreeSpace) {
+    const std::uintmax_t available = fs::space(root.path()).available;
+    const std::string message = Extract({{.name = "x", .size = available - (32 << 20)}}, "out");
+    EXPECT_THAT(message, HasSubstr("does not fit on the disk"));
+    EXPECT_THAT(root.Names(), ElementsAre("in.zip"));
 }
 
 TEST_F(Zip, ExtractsMoreMembersThanFilesMayBeOpen) {
