@@ -35,6 +35,9 @@ public:
     /// Flushes, and puts the file in place.
     void Commit();
 
+    /// Whether a file of this name can only be what an instance that was killed left behind.
+    [[nodiscard]] static bool IsTemporaryName(const std::filesystem::path& name);
+
     /// Commits two files that are useless apart. Both are flushed first, and when this one cannot
     /// be put in place, what `companion` replaced is put back (on file systems with hard links).
     void CommitWith(FileReplacement& companion);

@@ -239,6 +239,19 @@ TEST_F(Zip, AKillHalfWayLeavesNoMemberNamed) {
     }
 }
 
+TEST_F(Zip, ClearsWhatAKilledExtractionLeft) {
+    fs::create_directories(root / "out/sub");
+    for (const char* name : {"out/.vexlo-123", "out/sub/.vexlo-9", "out/.vexlo-", "out/.vexlo-1a",
+                             "out/vexlo-1", "out/.vexlo-77.enc"}) {
+        write_file(root / name, bytes_of("left"));
+    }
+    fs::create_symlink(root / "out/sub/.vexlo-9", root / "out/.vexlo-5");
+    EXPECT_EQ(Extract({{"sub/new"}}, "out"), "no exception");
+    EXPECT_THAT(root.Names(),
+                ElementsAre("in.zip", "out", "out/.vexlo-", "out/.vexlo-1a", "out/.vexlo-5",
+                            "out/.vexlo-77.enc", "out/sub", "out/sub/new", "out/vexlo-1"));
+}
+
 TEST_F(Zip, KeepsAReserveOfFreeSpace) {
     const std::uintmax_t available = fs::space(root.path()).available;
     const std::string message = Extract({{.name = "x", .size = available - (32 << 20)}}, "out");
