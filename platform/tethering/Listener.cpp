@@ -54,8 +54,9 @@ private:
         for (const Host::Profile& profile : listener_.host_().profiles) {
             if (profile.name.identifier == offer.profile) inbox_ = profile.inbox;
         }
-        if (inbox_)
+        if (inbox_) {
             parcel_ = inbox_->Admit(PeerAddress(), offer.description_size, offer.stream_size);
+        }
         if (!parcel_) return Close();
         ExpectBytes(parcel_->Missing(), listener_.pace_);
         Send(wire::Ready{});
