@@ -7,10 +7,15 @@
 #include "app/shell/text_form.h"
 #include "crypto/base/FileReplacement.h"
 #include "platform/conversions.h"
+#include "platform/tethering/wire.h"
 #include "ui_SharePanel.h"
 
 namespace vexlo {
 namespace {
+
+// A receiver takes an information text of this size in the stream; its description holds it once
+// more, behind the kind and a peer's name.
+static_assert(tethering::wire::max_description_size >= most_text_bytes + 1024);
 
 /// Keeps a peer from pushing the buttons of a question off the screen.
 constexpr qsizetype longest_sender = 80;
@@ -37,12 +42,10 @@ void Receiver::TetheringAppProfile1ResourceReceived(const TRemoteResource& resou
 
     switch (message.kind) {
         case MessageKind::picture: ReceivePicture(stream); break;
-        case MessageKind::text: ReceiveText(stream); break;
-        case MessageKind::information:
-            if (const auto lines = ReceiveText(stream)) {
-                pages_.Restore(*lines, settings_.SENDFILE_PATH);
-            }
+        case MessageKind::text:
+            if (const auto lines = ReceiveText(stream)) ShowReceived(*lines);
             break;
+        case MessageKind::information: ReceivePage(resource.Sender, stream); break;
         case MessageKind::media:
         case MessageKind::page_file: ReceiveFile(message, stream); break;
         case MessageKind::unknown: break;
@@ -63,10 +66,30 @@ std::optional<QStringList> Receiver::ReceiveText(QIODevice& stream) {
         shell_.SetStatus("Text Not Received from Device.");
         return std::nullopt;
     }
-    const QStringList lines = from_byte_form(bytes);
+    return from_byte_form(bytes);
+}
+
+void Receiver::ShowReceived(const QStringList& lines) {
     ShowText(lines);
     shell_.SetStatus("Text Received from Device Sent.");
-    return lines;
+}
+
+void Receiver::ReceivePage(const QHostAddress& sender, QIODevice& stream) {
+    const auto lines = ReceiveText(stream);
+    if (!lines) return;
+    const QString caption = lines->value(0);
+    if (!pages_.PageNamed(caption)) return ShowReceived(*lines);
+
+    // Anyone on the network can send one, and the user's next encryption would use its key.
+    const QString from = sender.isNull() ? "an unknown address" : sender.toString();
+    if (!shell_.dialogs().Ask(Dialogs::Tone::warning,
+                              "Do You want the " + caption + " Page just Sent from " + from +
+                                  "? Its Key and Settings replace those on Your " + caption +
+                                  " Page.")) {
+        return shell_.SetStatus(caption + " Page from " + from + " Declined.");
+    }
+    ShowReceived(*lines);
+    pages_.Restore(*lines, settings_.SENDFILE_PATH);
 }
 
 void Receiver::ShowText(const QStringList& lines) {

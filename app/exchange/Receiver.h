@@ -24,6 +24,10 @@ private:
     void ReceivePicture(QIODevice& stream);
     /// The lines, or nothing when they cannot be loaded.
     std::optional<QStringList> ReceiveText(QIODevice& stream);
+    /// Shows the lines, and reports them received.
+    void ShowReceived(const QStringList& lines);
+    /// A page's information text changes the page only when the user agrees.
+    void ReceivePage(const QHostAddress& sender, QIODevice& stream);
     void ReceiveFile(const Message& message, QIODevice& stream);
 
     Shell& shell_;

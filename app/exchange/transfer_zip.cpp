@@ -43,6 +43,19 @@ QStringList read_information(const TZipFile& zip) {
         run_cipher(&TAESEncryption::DecryptStream, UnConvertPassword(key_line), encrypted)));
 }
 
+/// Each step of each member's name, as it will stand in the extraction folder.
+void require_plain_names(const TZipFile& zip) {
+    for (const QString& name : zip.Names()) {
+        for (const QString& step : name.split(FILE_DELIM, Qt::SkipEmptyParts)) {
+            if (!is_plain_file_name(step)) {
+                fail(
+                    "A member of this zip has a name that hides what it is, or is too long. "
+                    "Nothing was extracted.");
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int CreateZipFile(const QString& zip_path, const QStringList& files,
@@ -54,6 +67,10 @@ int CreateZipFile(const QString& zip_path, const QStringList& files,
     std::vector<ZipMember> members;
     for (const QString& file : files) {
         if (file.isEmpty()) fail("This page has no file to put into a zip yet.");
+        if (!is_plain_file_name(file_name_of(file))) {
+            fail("\"" + file_name_of(file) +
+                 "\" has a name that hides what it is, or is too long. Rename it to zip it.");
+        }
         members.push_back({file_name_of(file), file});
     }
     members.push_back({information_member, encrypted});
@@ -73,6 +90,7 @@ QString unzip_folder(const QString& parent, const QString& zip_path) {
 std::optional<QStringList> unpack_zip(const QString& zip_path, const QString& folder,
                                       const OwnFiles& own) {
     const TZipFile zip(zip_path);
+    require_plain_names(zip);
     std::optional<QStringList> information;
     if (zip.Contains(key_member)) information = read_information(zip);
     zip.ExtractZipFile(folder,

@@ -33,6 +33,8 @@ public:
     /// Restores the page that line 0 names, and gives that page; null when it names none.
     /// A damaged text is reported in the status line, and its page is not brought up.
     Page* Restore(const QStringList& lines, const QString& folder);
+    /// The page with this caption, or null.
+    [[nodiscard]] Page* PageNamed(const QString& caption) const;
 
 signals:
     /// The tab has something new to show.
@@ -42,7 +44,6 @@ private:
     void TabControl2Change();
     void ListBox1ItemClick(const QListWidgetItem* item);
     [[nodiscard]] Page* PageAt(int index) const;
-    [[nodiscard]] Page* PageNamed(const QString& caption) const;
     void BringUp(Page* page);
 
     Shell& shell_;

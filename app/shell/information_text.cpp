@@ -1,7 +1,7 @@
 #include "app/shell/information_text.h"
 
-#include "app/shell/text_form.h"
 #include "app/shell/paths.h"
+#include "app/shell/text_form.h"
 
 namespace vexlo {
 namespace {
@@ -57,7 +57,10 @@ public:
 
     QString LastPath(const QString& folder) {
         Require(next_ < end_);
-        return join_path(folder, trim(file_name_of(lines_[--end_])));
+        const QString name = trim(file_name_of(lines_[--end_]));
+        // From a peer or a zip, and the page will write to it.
+        Require(name.isEmpty() || is_plain_file_name(name));
+        return join_path(folder, name);
     }
 
 private:

@@ -12,10 +12,13 @@ qsizetype InStrRev(const QString& text, QChar character) {
 }
 
 QString trim(const QString& text) {
-    QStringView rest = text;
-    while (!rest.isEmpty() && rest.front() <= u' ') rest = rest.sliced(1);
-    while (!rest.isEmpty() && rest.back() <= u' ') rest.chop(1);
-    return rest.toString();
+    return trim(QStringView(text)).toString();
+}
+
+QStringView trim(QStringView text) {
+    while (!text.isEmpty() && text.front() <= u' ') text = text.sliced(1);
+    while (!text.isEmpty() && text.back() <= u' ') text.chop(1);
+    return text;
 }
 
 QString file_name_of(const QString& path) {

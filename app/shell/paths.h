@@ -12,6 +12,7 @@ inline constexpr QChar FILE_DELIM = u'/';
 
 /// Without the blanks and control characters at both ends.
 [[nodiscard]] QString trim(const QString& text);
+[[nodiscard]] QStringView trim(QStringView text);
 
 /// What follows the last delimiter.
 [[nodiscard]] QString file_name_of(const QString& path);

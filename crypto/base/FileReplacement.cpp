@@ -1,5 +1,6 @@
 #include "crypto/base/FileReplacement.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -25,11 +26,14 @@ fs::path folder_of(const fs::path& path) {
     return path.has_parent_path() ? path.parent_path() : ".";
 }
 
+constexpr std::string_view temporary_prefix = ".vexlo-";
+
 /// Independent of the target's name, which may already be as long as a name can be.
 fs::path unused_name_beside(const fs::path& target) {
     std::uint8_t noise[8];
     raise_on_failure(rand_read_dev_urandom(sizeof noise, noise));
-    return folder_of(target) / (".vexlo-" + std::to_string(load_le<std::uint64_t>(noise)));
+    return folder_of(target) /
+           (std::string(temporary_prefix) + std::to_string(load_le<std::uint64_t>(noise)));
 }
 
 /// The file that would be replaced, if there is one.
@@ -67,6 +71,13 @@ bool flush_to_disk(int descriptor) {
 
 }  // namespace
 
+bool FileReplacement::IsTemporaryName(const fs::path& name) {
+    const std::string text = name.string();
+    return text.starts_with(temporary_prefix) && text.size() > temporary_prefix.size() &&
+           std::all_of(text.begin() + temporary_prefix.size(), text.end(),
+                       [](char c) { return '0' <= c && c <= '9'; });
+}
+
 FileReplacement::FileReplacement(const fs::path& target, Permissions permissions)
     : TFileStream(target, -1), permissions_(permissions) {
     inspect_target(path_);
@@ -93,9 +104,14 @@ void FileReplacement::InheritPermissions() {
     std::ignore = ::fchmod(descriptor_, old->st_mode & (same_group ? 0777 : 0707));
 }
 
-void FileReplacement::Flush() {
+void FileReplacement::Sync() {
+    if (descriptor_ < 0) return;
     InheritPermissions();
     if (!flush_to_disk(descriptor_)) throw EFileError("write", path_, errno);
+}
+
+void FileReplacement::Flush() {
+    Sync();
     if (!temporary_.empty()) return;
 
     fs::path name = unused_name_beside(path_);

@@ -19,9 +19,14 @@ public:
                              Permissions permissions = Permissions::keep);
     ~FileReplacement() override;
 
-    /// Brings the bytes to the disk. Files that belong together are all flushed before the first
-    /// is committed, so that a full disk cannot part them.
+    /// Brings the bytes to the disk, and gives the file a name beside the target. Files that
+    /// belong together are all flushed before the first is committed, so that a full disk cannot
+    /// part them.
     void Flush();
+
+    /// Brings the bytes to the disk, and leaves a file that has no name without one. After
+    /// `Close`, does nothing.
+    void Sync();
 
     /// Flushes, and gives up the descriptor, so that any number of files can wait for their
     /// `Commit`, which is all that may follow.
@@ -29,6 +34,9 @@ public:
 
     /// Flushes, and puts the file in place.
     void Commit();
+
+    /// Whether a file of this name can only be what an instance that was killed left behind.
+    [[nodiscard]] static bool IsTemporaryName(const std::filesystem::path& name);
 
     /// Commits two files that are useless apart. Both are flushed first, and when this one cannot
     /// be put in place, what `companion` replaced is put back (on file systems with hard links).

@@ -28,6 +28,9 @@ QSslConfiguration tls_configuration() {
     return configuration;
 }
 
+/// The one identity that both sides name; docs/network.md gives it.
+constexpr char psk_identity[] = "vexlo";
+
 QByteArray pre_shared_key(const QString& password) {
     return QCryptographicHash::hash("vexlo tethering:" + password.toUtf8(),
                                     QCryptographicHash::Sha256);
@@ -62,8 +65,11 @@ Channel::Channel(const QString& password, std::chrono::milliseconds timeout) {
     socket_.setProxy(QNetworkProxy::NoProxy);
     socket_.setSslConfiguration(tls_configuration());
     connect(&socket_, &QSslSocket::preSharedKeyAuthenticationRequired, this,
-            [key = pre_shared_key(password)](QSslPreSharedKeyAuthenticator* authenticator) {
-                authenticator->setIdentity("vexlo");
+            [this, key = pre_shared_key(password)](QSslPreSharedKeyAuthenticator* authenticator) {
+                // A server that is given no key ends the handshake.
+                const bool is_server = socket_.mode() == QSslSocket::SslServerMode;
+                if (is_server && authenticator->identity() != psk_identity) return;
+                authenticator->setIdentity(psk_identity);
                 authenticator->setPreSharedKey(key);
             });
     connect(&socket_, &QSslSocket::encrypted, this,
@@ -81,6 +87,7 @@ Channel::Channel(const QString& password, std::chrono::milliseconds timeout) {
         if (!pump_pending_) Close();
     });
     watchdog_.start(timeout);
+    connect(&pace_timer_, &QTimer::timeout, this, &Channel::CheckPace);
 }
 
 Channel::~Channel() {
@@ -110,6 +117,24 @@ bool Channel::Drained() const {
     return socket_.bytesToWrite() + socket_.encryptedBytesToWrite() == 0;
 }
 
+void Channel::ExpectBytes(qint64 count, Pace pace) {
+    expected_bytes_ = count;
+    pace_ = pace;
+    bytes_in_window_ = 0;
+    if (count == 0 || pace.rate <= 0) return pace_timer_.stop();
+    pace_clock_.start();
+    pace_timer_.start(pace.window);
+}
+
+void Channel::CheckPace() {
+    if (expected_bytes_ == 0) return pace_timer_.stop();
+    const qint64 received = std::exchange(bytes_in_window_, 0);
+    const std::chrono::milliseconds elapsed(pace_clock_.restart());
+    // This thread may have been too busy to read, or may not have read yet what is in hand.
+    if (pump_pending_ || socket_.bytesAvailable() > 0 || elapsed > pace_.window * 3 / 2) return;
+    if (received < pace_.rate * elapsed.count() / 1000) Close();
+}
+
 void Channel::StandBy() {
     watchdog_.stop();
     keep_alive(socket_);
@@ -118,6 +143,7 @@ void Channel::StandBy() {
 void Channel::Close() {
     if (std::exchange(closed_, true)) return;
     watchdog_.stop();
+    pace_timer_.stop();
     socket_.abort();
     OnClosed();
 }
@@ -144,6 +170,7 @@ bool Channel::ReadNext() {
         const QByteArray bytes = socket_.read(std::min({available, expected_bytes_, chunk_size}));
         if (bytes.isEmpty()) return false;
         expected_bytes_ -= bytes.size();
+        bytes_in_window_ += bytes.size();
         OnBytes(bytes);
         return true;
     }

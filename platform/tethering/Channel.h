@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QSslSocket>
 #include <QTimer>
 #include <chrono>
@@ -13,6 +14,13 @@ namespace vexlo::tethering {
 struct Peer {
     TTetheringManagerInfo manager;
     QString password;
+};
+
+/// The least that a peer must send while bytes are expected: `rate` bytes a second, measured over
+/// each `window`. A rate of zero asks for nothing.
+struct Pace {
+    qint64 rate = 0;
+    std::chrono::milliseconds window{0};
 };
 
 /// Whether this system's TLS has our cipher suite. The first call loads the TLS library.
@@ -43,8 +51,9 @@ protected:
     void SendBytes(const QByteArray& bytes);
     /// Whether the system has taken all that was sent.
     [[nodiscard]] bool Drained() const;
-    /// The next `count` bytes go to `OnBytes`.
-    void ExpectBytes(qint64 count) { expected_bytes_ = count; }
+    /// The next `count` bytes go to `OnBytes`. Should they come slower than `pace`, the
+    /// connection closes.
+    void ExpectBytes(qint64 count, Pace pace = {});
 
     /// From now on silence is no fault, and the system watches whether the other host lives.
     void StandBy();
@@ -64,10 +73,16 @@ private:
     void Pump();
     bool ReadNext();
     void NoteProgress();
+    void CheckPace();
 
     QSslSocket socket_;
     QTimer watchdog_;
     qint64 expected_bytes_ = 0;
+
+    Pace pace_;
+    QTimer pace_timer_;
+    QElapsedTimer pace_clock_;
+    qint64 bytes_in_window_ = 0;
     bool pump_pending_ = false;
     bool closed_ = false;
 };

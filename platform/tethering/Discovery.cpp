@@ -52,6 +52,7 @@ Discovery::Discovery(TetheringSettings settings, std::function<wire::Here()> sel
 void Discovery::Search(Found found) {
     found_ = std::move(found);
     managers_.clear();
+    nonce_ = wire::new_identifier();
     rounds_left_ = rounds;
     round_timer_.start(settings_.discovery_time / rounds);
     NextRound();
@@ -61,11 +62,12 @@ void Discovery::NextRound() {
     if (rounds_left_-- > 0) return Broadcast();
     Receive(own_socket_);
     round_timer_.stop();
+    nonce_.clear();
     found_(managers_);
 }
 
 void Discovery::Broadcast() {
-    const QByteArray search = wire::encode(wire::Search{});
+    const QByteArray search = wire::encode(wire::Search{nonce_});
     for (const QHostAddress& address : broadcast_addresses()) {
         if (!Allows(address)) continue;
         // A dead adapter fails here, which is no reason to spare the others.
@@ -87,13 +89,17 @@ void Discovery::Receive(QUdpSocket& socket) {
 
         if (&socket == &own_socket_) {
             if (const auto* here = std::get_if<wire::Here>(&*message)) Note(*here, sender);
-        } else if (std::holds_alternative<wire::Search>(*message)) {
-            socket.writeDatagram(wire::encode(self_()), sender, datagram.senderPort());
+        } else if (const auto* search = std::get_if<wire::Search>(&*message)) {
+            wire::Here here = self_();
+            here.nonce = search->nonce;
+            socket.writeDatagram(wire::encode(here), sender, datagram.senderPort());
         }
     }
 }
 
 void Discovery::Note(const wire::Here& here, const QHostAddress& address) {
+    // Only an answer to the running search counts: a stranger cannot plant one beforehand.
+    if (nonce_.isEmpty() || here.nonce != nonce_) return;
     const bool known = here.manager == self_().manager ||
                        std::any_of(managers_.cbegin(), managers_.cend(), [&](const auto& other) {
                            return other.ManagerIdentifier == here.manager;

@@ -10,7 +10,8 @@
 
 namespace vexlo::tethering {
 
-/// Searches for managers by UDP broadcast, and answers the searches of others.
+/// Searches for managers by UDP broadcast, and answers the searches of others. An answer counts
+/// only when it echoes the random value of the search that is running.
 class Discovery : public QObject {
 public:
     using Found = std::function<void(const QList<TTetheringManagerInfo>&)>;
@@ -39,6 +40,8 @@ private:
 
     QTimer round_timer_;
     int rounds_left_ = 0;
+    /// What the answers to the running search must echo; empty between searches.
+    QString nonce_;
     QList<TTetheringManagerInfo> managers_;
     Found found_;
 };

@@ -14,6 +14,9 @@ namespace {
 // Callers cannot use up the program's file descriptors, nor one host the callers' places.
 constexpr int max_callers = 128;
 constexpr int max_callers_per_host = 32;
+/// A host runs an instance or two. A pairing stays for as long as its peer likes, so more from
+/// one host would only hold places that a new peer needs.
+constexpr int max_pairings_per_host = 4;
 
 }  // namespace
 
@@ -44,15 +47,18 @@ private:
         for (const Host::Profile& profile : host.profiles) profiles += profile.name;
         Send(profiles);
         StandBy();
+        listener_.Paired(this);
     }
 
     void Serve(const wire::Offer& offer) {
         for (const Host::Profile& profile : listener_.host_().profiles) {
             if (profile.name.identifier == offer.profile) inbox_ = profile.inbox;
         }
-        if (inbox_) parcel_ = inbox_->Admit(offer.description_size, offer.stream_size);
+        if (inbox_) {
+            parcel_ = inbox_->Admit(PeerAddress(), offer.description_size, offer.stream_size);
+        }
         if (!parcel_) return Close();
-        ExpectBytes(parcel_->Missing());
+        ExpectBytes(parcel_->Missing(), listener_.pace_);
         Send(wire::Ready{});
         AcceptIfWhole();
     }
@@ -64,13 +70,14 @@ private:
 
     void AcceptIfWhole() {
         if (parcel_->Missing() > 0) return;
-        inbox_->Accept(std::exchange(parcel_, nullptr));
+        inbox_->Accept(std::exchange(parcel_, nullptr), PeerAddress());
         Send(wire::Taken{});
     }
 
     void OnClosed() override {
         parcel_.reset();
         listener_.callers_.removeOne(this);
+        listener_.pairings_.removeOne(this);
         deleteLater();
     }
 
@@ -81,7 +88,9 @@ private:
 };
 
 Listener::Listener(const TetheringSettings& settings, std::function<Host()> host)
-    : timeout_(settings.timeout), host_(std::move(host)) {
+    : timeout_(settings.timeout),
+      pace_{settings.minimum_rate, settings.rate_window},
+      host_(std::move(host)) {
     setProxy(QNetworkProxy::NoProxy);
     if (!listen(settings.LocalAddress())) fail("Cannot listen for peers. " + errorString());
     // Qt stops accepting after an error, such as a passing lack of descriptors.
@@ -92,10 +101,28 @@ Listener::Listener(const TetheringSettings& settings, std::function<Host()> host
 void Listener::incomingConnection(qintptr descriptor) {
     auto* caller = new Caller(*this, descriptor);
     callers_.append(caller);
-    const auto from_same_host = std::count_if(
-        callers_.cbegin(), callers_.cend(),
-        [&](const Caller* other) { return other->PeerAddress() == caller->PeerAddress(); });
-    if (callers_.size() > max_callers || from_same_host > max_callers_per_host) caller->Close();
+    if (FromHostOf(callers_, *caller).size() > max_callers_per_host) return caller->Close();
+    if (callers_.size() <= max_callers) return;
+    // Whoever holds a pairing longest gives way, so that a new peer is never locked out.
+    if (pairings_.isEmpty()) return caller->Close();
+    pairings_.constFirst()->Close();
+}
+
+void Listener::Paired(Caller* caller) {
+    // A peer that pairs again after a restart may find its old pairings still open.
+    if (const auto same_host = FromHostOf(pairings_, *caller);
+        same_host.size() >= max_pairings_per_host) {
+        same_host.constFirst()->Close();
+    }
+    pairings_.append(caller);
+}
+
+QList<Listener::Caller*> Listener::FromHostOf(const QList<Caller*>& callers, const Caller& caller) {
+    QList<Caller*> same_host;
+    for (Caller* other : callers) {
+        if (other->PeerAddress() == caller.PeerAddress()) same_host.append(other);
+    }
+    return same_host;
 }
 
 }  // namespace vexlo::tethering

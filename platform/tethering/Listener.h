@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/tethering/Channel.h"
 #include "platform/tethering/Inbox.h"
 #include "platform/tethering/wire.h"
 
@@ -32,11 +33,18 @@ private:
     class Caller;
 
     void incomingConnection(qintptr descriptor) override;
+    /// `caller` now stands as a pairing.
+    void Paired(Caller* caller);
+    [[nodiscard]] static QList<Caller*> FromHostOf(const QList<Caller*>& callers,
+                                                   const Caller& caller);
 
     const std::chrono::milliseconds timeout_;
+    const Pace pace_;
     const std::function<Host()> host_;
     /// The open connections, which are children of the listener.
     QList<Caller*> callers_;
+    /// Those of them that stand as pairings, the longest-held first.
+    QList<Caller*> pairings_;
 };
 
 }  // namespace vexlo::tethering

@@ -2,24 +2,28 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QStringDecoder>
 #include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/conversions.h"
+#include "platform/disk_reserve.h"
 
 namespace vexlo::tethering {
 namespace {
 
 constexpr qint64 max_size_in_memory = 256 << 10;
-/// A peer may not take the last of the disk from the user.
-constexpr qint64 disk_reserve = 64 << 20;
 
-bool has_room(const QString& folder, qint64 size) {
+bool has_room(const QString& folder, qint64 size, const Parcel::Promises& promised) {
     std::error_code error;
     const auto space = std::filesystem::space(to_path(folder), error);
-    return !error && std::cmp_greater_equal(space.available, size + disk_reserve);
+    if (error || std::cmp_less(space.available, disk_reserve)) return false;
+    const auto room = static_cast<std::uintmax_t>(space.available - disk_reserve);
+    // One sender may hold no more than half, so that the others always find room.
+    return std::cmp_less_equal(promised.total + size, room) &&
+           std::cmp_less_equal(2 * (promised.by_sender + size), room);
 }
 
 std::shared_ptr<QIODevice> open_nameless_file(const QString& folder) {
@@ -36,22 +40,39 @@ std::shared_ptr<QIODevice> open_nameless_file(const QString& folder) {
     return nullptr;
 }
 
-std::shared_ptr<QIODevice> open_spool(qint64 size, const QString& folder, qint64 promised) {
+std::shared_ptr<QIODevice> open_spool(qint64 size, const QString& folder,
+                                      const Parcel::Promises& promised) {
     if (size > max_size_in_memory) {
-        return has_room(folder, promised + size) ? open_nameless_file(folder) : nullptr;
+        return has_room(folder, size, promised) ? open_nameless_file(folder) : nullptr;
     }
     auto buffer = std::make_shared<QBuffer>();
     buffer->open(QBuffer::ReadWrite);
     return buffer;
 }
 
+/// Decoded piece by piece, so that the bytes are never in memory beside the text.
+QString read_text(QIODevice& device) {
+    constexpr qint64 piece_size = 64 << 10;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    // UTF-16 has no more code units than UTF-8 has bytes.
+    QString text(device.size(), Qt::Uninitialized);
+    QChar* end = text.data();
+    for (QByteArray piece; !(piece = device.read(piece_size)).isEmpty();) {
+        end = decoder.appendToBuffer(end, piece);
+    }
+    text.truncate(end - text.constData());
+    return text;
+}
+
 }  // namespace
 
 std::shared_ptr<Parcel> Parcel::Create(qint64 description_size, qint64 stream_size,
-                                       const QString& folder, qint64 promised) {
+                                       const QString& folder, const Promises& promised) {
     auto parcel = std::make_shared<Parcel>();
     parcel->description_ = {open_spool(description_size, folder, promised), description_size};
-    parcel->stream_ = {open_spool(stream_size, folder, promised + description_size), stream_size};
+    const Promises with_description{promised.total + description_size,
+                                    promised.by_sender + description_size};
+    parcel->stream_ = {open_spool(stream_size, folder, with_description), stream_size};
     return parcel->description_.device && parcel->stream_.device ? parcel : nullptr;
 }
 
@@ -68,7 +89,7 @@ bool Parcel::Append(QByteArrayView bytes) {
 TRemoteResource Parcel::Open() const {
     description_.device->seek(0);
     stream_.device->seek(0);
-    return {QString::fromUtf8(description_.device->readAll()), stream_.device};
+    return {read_text(*description_.device), stream_.device, {}};
 }
 
 }  // namespace vexlo::tethering

@@ -11,9 +11,17 @@ namespace vexlo::tethering {
 /// crash leaves it behind.
 class Parcel {
 public:
-    /// Null when `folder` has no room for it beside the `promised` bytes of other parcels.
+    /// What the other parcels that are arriving still have to write.
+    struct Promises {
+        qint64 total = 0;
+        qint64 by_sender = 0;  ///< Of those from the same sender.
+    };
+
+    /// Null when `folder` has no room for it beside what was `promised` to other parcels, or
+    /// when its sender would hold more than half of the room.
     [[nodiscard]] static std::shared_ptr<Parcel> Create(qint64 description_size, qint64 stream_size,
-                                                        const QString& folder, qint64 promised);
+                                                        const QString& folder,
+                                                        const Promises& promised);
 
     /// How many bytes are still to come.
     [[nodiscard]] qint64 Missing() const { return description_.missing + stream_.missing; }

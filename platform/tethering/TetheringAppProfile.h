@@ -45,7 +45,8 @@ public:
     /// refuses them, hangs up or stalls. Runs the event loop meanwhile, without user input.
     ///
     /// Raises `Exception`, and the peer gets nothing, when `remote` is unknown or not connected,
-    /// the description is over 128 MiB of UTF-8, or the stream cannot be read or changes its size.
+    /// the description is over 64 MiB and 64 KiB of UTF-8, or the stream cannot be read or changes
+    /// its size.
     bool SendStream(const TTetheringProfileInfo& remote, const QString& description,
                     QIODevice& stream);
 

@@ -32,7 +32,7 @@ void TTetheringManager::SetEnabled(bool enabled) {
         return host;
     });
     discovery_ = std::make_unique<Discovery>(settings_, [this, port = listener->serverPort()] {
-        return wire::Here{FIdentifier, FText, port, !FPassword.isEmpty()};
+        return wire::Here{FIdentifier, FText, port, !FPassword.isEmpty(), {}};
     });
     listener_ = std::move(listener);
 }

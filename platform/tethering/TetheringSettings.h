@@ -23,6 +23,10 @@ struct TetheringSettings {
     /// How long a connection may make no progress. Generous, because a peer answers nothing while
     /// it encrypts.
     std::chrono::milliseconds timeout{30'000};
+    /// The slowest that a message may arrive, measured over each window: a sender that trickles
+    /// would hold its promise of room for ever. Far below what Wi-Fi carries.
+    qint64 minimum_rate = 16 << 10;
+    std::chrono::milliseconds rate_window{30'000};
 
     /// Where large messages wait, in files with no name. Not /tmp, which is often held in memory.
     QString spool_folder = QStringLiteral("/var/tmp");

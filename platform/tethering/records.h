@@ -34,6 +34,8 @@ struct TRemoteResource {
     QString Hint;
     /// The sender's stream: open, seekable and at its start. Its storage goes with the last copy.
     std::shared_ptr<QIODevice> Value;
+    /// Where the message came from: the one thing about its sender that is not the sender's word.
+    QHostAddress Sender;
 };
 
 }  // namespace vexlo

@@ -13,13 +13,12 @@ constexpr int version = 1;
 constexpr qint64 max_stream_size = (qint64{1} << 53) - 1;
 
 struct Encoder {
-    QJsonObject operator()(const Search&) const { return {{"type", "search"}}; }
+    QJsonObject operator()(const Search& search) const {
+        return {{"type", "search"}, {"nonce", search.nonce}};
+    }
     QJsonObject operator()(const Here& here) const {
-        return {{"type", "here"},
-                {"manager", here.manager},
-                {"text", here.text},
-                {"port", here.port},
-                {"password", here.needs_password}};
+        return {{"type", "here"},    {"manager", here.manager},         {"text", here.text},
+                {"port", here.port}, {"password", here.needs_password}, {"nonce", here.nonce}};
     }
     QJsonObject operator()(const Pair& pair) const {
         return {{"type", "pair"}, {"manager", pair.manager}};
@@ -53,11 +52,11 @@ public:
 private:
     Message Body(const QJsonObject& object) {
         const QString type = String(object["type"]);
-        if (type == "search") return Search{};
+        if (type == "search") return Search{String(object["nonce"])};
         if (type == "here") {
             return Here{String(object["manager"]), String(object["text"]),
                         static_cast<quint16>(Number(object["port"], 1, 65535)),
-                        Flag(object["password"])};
+                        Flag(object["password"]), String(object["nonce"])};
         }
         if (type == "pair") return Pair{String(object["manager"])};
         if (type == "profiles") return ProfileList(object["profiles"]);

@@ -11,18 +11,22 @@ namespace vexlo::tethering::wire {
 
 constexpr qint64 max_datagram_size = 1200;
 constexpr qint64 max_line_size = 64 << 10;
-/// A description may hold a whole ciphertext that was pasted into a page.
-constexpr qint64 max_description_size = 128 << 20;
+/// A description may hold the information text of a page, with a whole ciphertext that was pasted
+/// into it: up to 64 MiB, the most that a receiver takes, behind a kind and a peer's name.
+constexpr qint64 max_description_size = (64 << 20) + max_line_size;
 
-/// Datagram: who is there?
-struct Search {};
+/// Datagram: who is there? `nonce` is drawn afresh for every search.
+struct Search {
+    QString nonce;
+};
 
-/// Datagram: the answer to `Search`.
+/// Datagram: the answer to `Search`, with its `nonce`.
 struct Here {
     QString manager;
     QString text;
     quint16 port;
     bool needs_password;
+    QString nonce;
 };
 
 /// Asks the manager with this identifier for its `Profiles`.

@@ -1,11 +1,16 @@
 #include "platform/zip/Extraction.h"
 
 #include "crypto/base/Exception.h"
+#include "platform/disk_reserve.h"
 
 namespace vexlo {
 namespace {
 
 namespace fs = std::filesystem;
+
+/// Files wait for the commit with their descriptors, and so without a name where the system
+/// allows; a transfer zip has four. Beyond this many, the oldest is closed, which names it.
+constexpr std::size_t max_open_files = 16;
 
 [[noreturn]] void refuse_folder(const fs::path& path, const std::string& reason) {
     throw Exception("Cannot extract into folder \"" + path.string() + "\". " + reason);
@@ -37,6 +42,20 @@ void Extraction::MakeFolder(const fs::path& path) {
     if (fs::is_symlink(path, error)) refuse_folder(path, "It is a link");
     if (fs::create_directory(path, error)) new_folders_.push_back(path);
     if (error) refuse_folder(path, error.message());
+    if (cleared_folders_.insert(path).second) ClearLeftovers(path);
+}
+
+// Where the system has no files without names, a member waits under a temporary name.
+void Extraction::ClearLeftovers(const fs::path& path) {
+    std::error_code error;  // What cannot be cleared stays, and harms nothing.
+    for (fs::directory_iterator entry(path, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code ignored;
+        if (entry->symlink_status(ignored).type() == fs::file_type::regular &&
+            FileReplacement::IsTemporaryName(entry->path().filename())) {
+            fs::remove(entry->path(), ignored);
+        }
+    }
 }
 
 void Extraction::AddFolder(const fs::path& name) {
@@ -46,15 +65,22 @@ void Extraction::AddFolder(const fs::path& name) {
 }
 
 FileReplacement& Extraction::AddFile(const fs::path& name) {
-    return files_.emplace_back(folder_ / name);
+    if (open_files_ == max_open_files) files_[files_.size() - open_files_--].Close();
+    FileReplacement& file = files_.emplace_back(folder_ / name);
+    ++open_files_;
+    return file;
 }
 
 std::uint64_t Extraction::Room() const {
     std::error_code unknown;  // Gives the largest number; a write will then tell.
-    return fs::space(folder_, unknown).available;
+    const std::uintmax_t available = fs::space(folder_, unknown).available;
+    return available > disk_reserve ? available - disk_reserve : 0;
 }
 
 void Extraction::Commit() {
+    // All are on the disk before the first is put in place, and each has a name only for as long
+    // as it takes to put it there.
+    for (FileReplacement& file : files_) file.Sync();
     for (FileReplacement& file : files_) file.Commit();
     new_folders_.clear();
 }

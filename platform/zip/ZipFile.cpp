@@ -137,6 +137,14 @@ bool TZipFile::Contains(const QString& name) const {
     return zip_name_locate(archive_.get(), name.toUtf8().constData(), 0) >= 0;
 }
 
+QStringList TZipFile::Names() const {
+    QStringList names;
+    for (zip_int64_t index = 0; index < zip_get_num_entries(archive_.get(), 0); ++index) {
+        names += EntryAt(index).name;
+    }
+    return names;
+}
+
 QByteArray TZipFile::Read(const QString& name, qint64 limit) const {
     const zip_int64_t index = zip_name_locate(archive_.get(), name.toUtf8().constData(), 0);
     if (index < 0) refuse("read", path_, name, "is missing");
@@ -171,7 +179,6 @@ void TZipFile::ExtractZipFile(const QString& folder,
         if (entry.IsFolder()) continue;
         FileReplacement& file = extraction.AddFile(place);
         Inflate(entry, [&](ByteView chunk) { file.Write(chunk); });
-        file.Close();
     }
     extraction.Commit();
 }

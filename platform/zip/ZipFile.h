@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -32,6 +33,8 @@ public:
     explicit TZipFile(const QString& zip_path);
 
     [[nodiscard]] bool Contains(const QString& name) const;
+    /// The members' names, in order, as the zip spells them.
+    [[nodiscard]] QStringList Names() const;
 
     /// The content of a member that has at most `limit` bytes.
     [[nodiscard]] QByteArray Read(const QString& name, qint64 limit) const;

@@ -29,6 +29,9 @@ public:
         EXPECT_TRUE(profile_.SendStream(target_, description, stream));
     }
 
+    [[nodiscard]] const TTetheringManager& Manager() const { return manager_; }
+    [[nodiscard]] const TTetheringProfileInfo& Target() const { return target_; }
+
 private:
     TTetheringManager manager_;
     TTetheringAppProfile profile_;

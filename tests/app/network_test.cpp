@@ -1,13 +1,23 @@
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QLabel>
+#include <QNetworkProxy>
+#include <QSslCipher>
+#include <QSslPreSharedKeyAuthenticator>
+#include <QSslSocket>
+#include <iostream>
 
 #include "app/shell/previews.h"
+#include "app/shell/text_form.h"
 #include "platform/tethering/TetheringAppProfile.h"
+#include "platform/tethering/wire.h"
 #include "tests/app/Program.h"
 #include "tests/app/RawPeer.h"
 
 namespace vexlo::test {
 namespace {
+
+using namespace Qt::StringLiterals;
 
 int peer_count(const Program& app) {
     return app.Find<QComboBox>("CMBUSERS")->count();
@@ -55,6 +65,8 @@ TEST_F(Network, AGcmPageDecryptsAtTheReceiver) {
     wait_for_status(bob, "File a|b.pdf.tag Received from Device Sent.");
     EXPECT_THAT(bob.dialogs.asked,
                 testing::ElementsAre(
+                    "Do You want the AES GCM Page just Sent from 127.0.0.1? Its Key and Settings "
+                    "replace those on Your AES GCM Page.",
                     "Do You want to Accept this File - a|b.pdf.enc just Sent from anne-marie",
                     "Do You want to Accept this File - a|b.pdf.tag just Sent from anne-marie"));
     EXPECT_EQ(bob.Page(), "AES GCM");
@@ -153,26 +165,36 @@ TEST(PeerWithAPassword, IsAnsweredWithTheOption) {
     EXPECT_EQ(app.Shows("CMBUSERS"), "VexloFileApp1:guarded");
 }
 
-TEST(HostilePeer, WritesNothingOutsideTheReceiveFolder) {
+/// A peer that is nothing but the tethering layer, paired with the one program on the network.
+class HostilePeer : public testing::Test {
+protected:
+    void send(const QString& description, QByteArray bytes = "evil") {
+        peer.Send(description, std::move(bytes));
+    }
+
     const LoopbackNetwork network;
-    Program victim(network);
+    Program victim{network};
+    RawPeer peer{network};
+};
+
+TEST_F(HostilePeer, WritesNothingOutsideTheReceiveFolder) {
     const QString precious = victim.Write("precious", "kept");
     QFile::link(precious, victim.Home("Downloads/RecvFiles/link"));
     auto names = victim.home.Names();
 
-    RawPeer peer(network);
-    const auto send = [&](const QString& description, QByteArray bytes = "evil") {
-        peer.Send(description, std::move(bytes));
-    };
-
-    for (const char* description :
-         {"FEncr.. - x", "FEncr. - x", "FEncr - x", "Media", "FEncra/ - x", "Mediaa\nb - x",
-          "FEncra\x1B[2Jb - x", "Picturep|/a.png", "?"}) {
+    for (const QString& description :
+         {u"FEncr.. - x"_s, u"FEncr. - x"_s, u"FEncr - x"_s, u"Media"_s, u"FEncra/ - x"_s,
+          u"Mediaa\nb - x"_s, u"FEncra\x1B[2Jb - x"_s, u"Picturep|/a.png"_s, u"?"_s,
+          u"FEncrinvoice\u202Efdp.exe - x"_s, u"FEncrzero\u200Bwidth.enc - x"_s,
+          u"Medialine\u2028break.enc - x"_s, u"FEncrpara\u2029graph - x"_s,
+          u"FEncrjoiner\U000E0041tag - x"_s, "FEncr" + QString(200, u'é') + " - x"}) {
         send(description);
     }
     send("Vexlop|", "SHA3\nExtended\nhexa\n224 bits\n512\n1\n-5");
     wait_for_status(victim, "Text Not Received from Device.");
-    EXPECT_THAT(victim.dialogs.asked, testing::IsEmpty());
+    ASSERT_EQ(victim.dialogs.asked.size(), 1);
+    EXPECT_TRUE(victim.dialogs.asked[0].startsWith("Do You want the SHA3 Page"));
+    victim.dialogs.asked.clear();
 
     send("FEncrlink - x");
     send("FEncr../../<i>up - x");
@@ -182,6 +204,129 @@ TEST(HostilePeer, WritesNothingOutsideTheReceiveFolder) {
     EXPECT_EQ(content_of(precious), "kept");
     names.emplace_back("Downloads/RecvFiles/<i>up");
     EXPECT_THAT(victim.home.Names(), testing::UnorderedElementsAreArray(names));
+}
+
+TEST_F(HostilePeer, PutsAPageOnlyWhereTheUserAgrees) {
+    victim.Type("AEEdtKey", "OWNKEY");
+    const QString page = "AES\nCTR\nbase64\n256\nSTRANGERSKEY\nresult\nphoto.jpg.enc";
+    const QString question =
+        "Do You want the AES Page just Sent from 127.0.0.1? Its Key and Settings replace those on "
+        "Your AES Page.";
+
+    victim.dialogs.yes = false;
+    send("Vexlop|" + page, to_byte_form(page.split('\n')));
+    wait_for_status(victim, "AES Page from 127.0.0.1 Declined.");
+    EXPECT_THAT(victim.dialogs.asked, testing::ElementsAre(question));
+    EXPECT_EQ(victim.Shows("AEEdtKey"), "OWNKEY");
+    EXPECT_EQ(victim.Shows("AECMBMode"), "OFB");
+    EXPECT_EQ(victim.Shows("Memo3"), "");
+
+    // The file that follows keeps its own question.
+    send("FEncrphoto.jpg.enc - mallory");
+    wait_for_status(victim, "File photo.jpg.enc Declined.");
+    EXPECT_EQ(victim.dialogs.asked.value(1),
+              "Do You want to Accept this File - photo.jpg.enc just Sent from mallory");
+
+    victim.dialogs.yes = true;
+    send("Vexlop|" + page, to_byte_form(page.split('\n')));
+    wait_until([&] { return victim.Shows("AEEdtKey") == "STRANGERSKEY"; });
+    EXPECT_EQ(victim.dialogs.asked.value(2), question);
+    EXPECT_EQ(victim.Shows("AECMBMode"), "CTR");
+    EXPECT_EQ(victim.Shows("AEEdit2"), victim.Home("Downloads/RecvFiles/photo.jpg.enc"));
+
+    // A name that hides what it is does not reach a page's path.
+    victim.dialogs.asked.clear();
+    const QString hidden = "AES\nCTR\nbase64\n256\nOTHERKEY\ninvoice\u202Efdp.exe";
+    send("Vexlop|" + hidden, to_byte_form(hidden.split('\n')));
+    wait_for_status(victim, "AES Specification Text Not Received from Device.");
+    EXPECT_EQ(victim.Shows("AEEdit2"), victim.Home("Downloads/RecvFiles/photo.jpg.enc"));
+}
+
+/// The most that this process has held since `reset_peak`, in bytes. Linux only.
+qint64 peak_memory() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ')[0].toLongLong() << 10;
+    }
+    return -1;
+}
+
+/// Makes the peak the present size.
+bool reset_peak() {
+    QFile clear_refs("/proc/self/clear_refs");
+    return clear_refs.open(QIODevice::WriteOnly) && clear_refs.write("5") == 1;
+}
+
+/// Offers a message over a socket of its own and writes it piece by piece, so that the sender
+/// adds nothing to this process's memory that could pass for the receiver's.
+class RawSender : public QSslSocket {
+public:
+    RawSender(const TTetheringManagerInfo& manager, const QString& profile, QByteArray prefix,
+              qint64 description_size, QByteArray stream)
+        : prefix_(std::move(prefix)), size_(description_size), stream_(std::move(stream)) {
+        QSslConfiguration tls;
+        tls.setProtocol(QSsl::TlsV1_2);
+        tls.setCiphers({QSslCipher("ECDHE-PSK-CHACHA20-POLY1305")});
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        setSslConfiguration(tls);
+        setProxy(QNetworkProxy::NoProxy);
+        connect(this, &QSslSocket::preSharedKeyAuthenticationRequired, [](auto* authenticator) {
+            authenticator->setIdentity("vexlo");
+            authenticator->setPreSharedKey(
+                QCryptographicHash::hash("vexlo tethering:", QCryptographicHash::Sha256));
+        });
+        connect(this, &QSslSocket::readyRead, this, [this] {
+            while (canReadLine()) answers_ += readLine();
+            if (answers_.contains("ready")) Pump();
+        });
+        connect(this, &QSslSocket::encryptedBytesWritten, this, &RawSender::Pump);
+        connectToHostEncrypted(manager.Address.toString(), manager.Port);
+        write(R"({"vexlo":1,"type":"offer","profile":")" + profile.toUtf8() +
+              R"(","description":)" + QByteArray::number(size_) + R"(,"stream":)" +
+              QByteArray::number(stream_.size()) + "}\n");
+    }
+
+    [[nodiscard]] bool Taken() const { return answers_.contains("taken"); }
+
+private:
+    void Pump() {
+        if (!answers_.contains("ready")) return;
+        static const QByteArray line_feeds(1 << 20, '\n');
+        while (encryptedBytesToWrite() + bytesToWrite() < (4 << 20) && sent_ < size_) {
+            const QByteArray piece = sent_ == 0 ? prefix_ : line_feeds.left(size_ - sent_);
+            write(piece);
+            sent_ += piece.size();
+        }
+        if (sent_ == size_ && !stream_.isEmpty()) write(std::exchange(stream_, {}));
+    }
+
+    QByteArray prefix_;
+    qint64 size_;
+    QByteArray stream_;
+    qint64 sent_ = 0;
+    QByteArray answers_;
+};
+
+TEST_F(HostilePeer, HoldsTheLargestDescriptionInASmallMultipleOfItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "The sanitizer keeps freed memory.";
+#endif
+    if (!reset_peak() || peak_memory() < 0) GTEST_SKIP() << "No peak memory to be read here.";
+    victim.Find<Memo>("Memo3")->SetContent("before");
+    const TTetheringManagerInfo paired = peer.Manager().PairedManagers().value(0);
+    const qint64 size = tethering::wire::max_description_size;
+
+    const qint64 before = peak_memory();
+    const RawSender sender(paired, peer.Target().ProfileIdentifier, "Vexlop|", size, "x");
+    wait_until([&] { return victim.Shows("Memo3") == "x"; });
+    const qint64 peak = peak_memory() - before;
+    EXPECT_TRUE(sender.Taken());
+
+    std::cout << "The largest description, " << size << " bytes of line feeds, raised the peak by "
+              << peak << " bytes (" << double(peak) / double(size) << " times its size).\n";
+    EXPECT_LT(peak, 3 * size);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 namespace vexlo::test {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 class TransferZip : public testing::Test {
 protected:
     /// Zips the sender's active page and unzips it at the receiver. Gives the members' names.
@@ -127,6 +129,25 @@ TEST_F(TransferZip, ADamagedZipOrAnUnsafeNameWritesNothing) {
         EXPECT_NE(receiver.Told(), "") << key_line;
     }
     EXPECT_EQ(receiver.home.Names(), names);
+}
+
+TEST_F(TransferZip, AMemberWhoseNameHidesWhatItIsWritesNothing) {
+    const auto names = receiver.home.Names();
+    for (const QString& name :
+         {u"invoice\u202Efdp.exe"_s, u"zero\u200Bwidth.enc"_s, u"line\u2028break.enc"_s,
+          u"folder/para\u2029graph"_s, u"tag\U000E0041.enc"_s, QString(200, u'é')}) {
+        TZipFile::Write(sender.Home("hidden.zip"),
+                        {{name, QByteArray("x")}, {"W8754PNC.Txt", QByteArray("line")}});
+        receiver.Pick("TEUnZipBtn", {sender.Home("hidden.zip")});
+        EXPECT_EQ(receiver.Told(),
+                  "A member of this zip has a name that hides what it is, or is too long. Nothing "
+                  "was extracted.");
+        EXPECT_EQ(receiver.home.Names(), names);
+    }
+
+    sender.EncryptFile("AE", sender.Write(u"zero\u200Bwidth"_s, "file"));
+    sender.Click("TEZipBtn");
+    EXPECT_TRUE(sender.Told().endsWith("Rename it to zip it."));
 }
 
 TEST_F(TransferZip, ADamagedTextIsReportedAndBringsUpNoPage) {

@@ -9,7 +9,9 @@
 #include <QSslPreSharedKeyAuthenticator>
 #include <QSslServer>
 #include <QTest>
+#include <QTimer>
 
+#include "platform/tethering/wire.h"
 #include "tests/platform/tethering/Node.h"
 #include "tests/support/data.h"
 
@@ -24,9 +26,15 @@ QByteArray line(const QByteArray& type, const QByteArray& fields = {}) {
     return R"({"vexlo":1,"type":")" + type + '"' + (fields.isEmpty() ? "" : ",") + fields + "}\n";
 }
 
-QByteArray here(const QByteArray& manager, const QByteArray& port = "9") {
+QByteArray here(const QByteArray& manager, const QByteArray& port = "9",
+                const QByteArray& nonce = "") {
     return line("here", R"("text":"mallory","password":false,"manager":")" + manager +
-                            R"(","port":)" + port);
+                            R"(","port":)" + port + R"(,"nonce":")" + nonce + '"');
+}
+
+/// The value that a search carries, and its answer must echo.
+QByteArray nonce_of(const QNetworkDatagram& search) {
+    return QJsonDocument::fromJson(search.data())["nonce"].toString().toUtf8();
 }
 
 QSslConfiguration tls(const QString& cipher = "ECDHE-PSK-CHACHA20-POLY1305") {
@@ -37,19 +45,29 @@ QSslConfiguration tls(const QString& cipher = "ECDHE-PSK-CHACHA20-POLY1305") {
     return configuration;
 }
 
-void give_key(QSslPreSharedKeyAuthenticator* authenticator) {
-    authenticator->setIdentity("vexlo");
+void give_key(QSslPreSharedKeyAuthenticator* authenticator, const QByteArray& identity = "vexlo") {
+    authenticator->setIdentity(identity);
     authenticator->setPreSharedKey(
         QCryptographicHash::hash("vexlo tethering:", QCryptographicHash::Sha256));
 }
+
+/// Where a client connects from and how it names itself.
+struct Origin {
+    QHostAddress address = QHostAddress::LocalHost;
+    QByteArray identity = "vexlo";
+};
 
 /// Connects to a manager and says `bytes`: inside TLS, or in the clear without a `configuration`.
 class Client : public QSslSocket {
 public:
     Client(quint16 port, const QByteArray& bytes,
-           const std::optional<QSslConfiguration>& configuration = tls()) {
+           const std::optional<QSslConfiguration>& configuration = tls(), Origin origin = {}) {
         setProxy(QNetworkProxy::NoProxy);
-        connect(this, &QSslSocket::preSharedKeyAuthenticationRequired, give_key);
+        connect(this, &QSslSocket::preSharedKeyAuthenticationRequired,
+                [identity = origin.identity](auto* authenticator) {
+                    give_key(authenticator, identity);
+                });
+        bind(origin.address);
         if (configuration) {
             setSslConfiguration(*configuration);
             connectToHostEncrypted("127.0.0.1", port);
@@ -154,11 +172,15 @@ TEST_F(Hostile, AStrangerWhoKeepsToTheFormatIsServed) {
 }
 
 TEST_F(Hostile, BadConnectionsAreDroppedAtOnce) {
+    const QByteArray longest = QByteArray::number(tethering::wire::max_description_size);
     const struct {
         const char* name;
         QByteArray bytes;
         std::optional<QSslConfiguration> configuration = tls();
+        QByteArray identity = "vexlo";
     } cases[] = {
+        {"another identity", Offer(bob, "0", "0"), tls(), "mallory"},
+        {"no identity", Offer(bob, "0", "0"), tls(), ""},
         {"noise in the clear", noise, std::nullopt},
         {"a message in the clear", Offer(bob, "0", "0"), std::nullopt},
         {"no forward secrecy", Offer(bob, "0", "0"), tls("PSK-CHACHA20-POLY1305")},
@@ -178,12 +200,14 @@ TEST_F(Hostile, BadConnectionsAreDroppedAtOnce) {
         {"a fraction", Offer(bob, "0", "1.5")},
         {"sizes that cancel out", Offer(bob, "5", "-5")},
         {"sizes that overflow", Offer(bob, "1", "9223372036854775807")},
-        {"an oversized description", Offer(bob, "134217729", "0")},
+        {"an oversized description", Offer(bob, QByteArray::number(longest.toLongLong() + 1), "0")},
         {"more than the disk holds", Offer(bob, "0", "9000000000000000")},
     };
     const quint16 port = PortOf(bob);
     for (const auto& each : cases) {
-        ASSERT_TRUE(Client(port, each.bytes, each.configuration).IsDropped()) << each.name;
+        ASSERT_TRUE(
+            Client(port, each.bytes, each.configuration, {.identity = each.identity}).IsDropped())
+            << each.name;
     }
     ExpectUnharmed(bob);
 }
@@ -211,15 +235,71 @@ TEST_F(Hostile, StalledConnectionsTimeOutButASilentPairingStays) {
     ExpectUnharmed(carol);
 }
 
-TEST_F(Hostile, OffersThatFitOnTheDiskOnlyOneAtATimeAreNotBothTaken) {
+TEST_F(Hostile, NoSenderIsPromisedMoreThanHalfTheDiskNorAllTogetherMoreThanAll) {
     Node carol(network.Settings(), "carol");
     const quint16 port = PortOf(carol);
     const auto space = std::filesystem::space(to_path(network.Settings().spool_folder));
-    const QByteArray offer = Offer(carol, "0", QByteArray::number(qint64(space.available) / 3 * 2));
-    Client first(port, offer);
-    ASSERT_TRUE(first.Hears(line("ready")));
-    EXPECT_TRUE(Client(port, offer).IsDropped());
+    const auto offer = [&](double share) {
+        return Offer(carol, "0", QByteArray::number(qint64(double(space.available) * share)));
+    };
+    const Origin first{QHostAddress("127.0.0.2")}, second{QHostAddress("127.0.0.3")},
+        third{QHostAddress("127.0.0.4")};
+
+    EXPECT_TRUE(Client(port, offer(0.6), tls(), first).IsDropped());
+    Client taken[] = {{port, offer(0.4), tls(), first}, {port, offer(0.4), tls(), second}};
+    for (Client& client : taken) ASSERT_TRUE(client.Hears(line("ready")));
+    EXPECT_TRUE(Client(port, offer(0.2), tls(), first).IsDropped());
+    EXPECT_TRUE(Client(port, offer(0.4), tls(), third).IsDropped());
     ExpectUnharmed(carol);
+}
+
+TEST_F(Hostile, ASenderThatTricklesIsDroppedAndOthersGetIn) {
+    TetheringSettings settings = network.Settings();
+    settings.rate_window = 300ms;
+    settings.minimum_rate = 64 << 10;
+    Node carol(settings, "carol");
+    const quint16 port = PortOf(carol);
+    const auto space = std::filesystem::space(to_path(settings.spool_folder));
+    Client trickle(port, Offer(carol, "0", QByteArray::number(qint64(space.available) / 3)));
+    ASSERT_TRUE(trickle.Hears(line("ready")));
+    QTimer drip;
+    QObject::connect(&drip, &QTimer::timeout, [&] { trickle.write("x"); });
+    drip.start(20);
+
+    // Well above the rate, and over several windows.
+    const QByteArray large = to_byte_array(seeded_bytes(3 << 20));
+    EXPECT_TRUE(alice.Send("honest", large));
+    EXPECT_TRUE(trickle.IsDropped());
+    ASSERT_TRUE(eventually([&] { return !carol.received.isEmpty(); }));
+    EXPECT_EQ(carol.received[0].Value->readAll(), large);
+}
+
+TEST_F(Hostile, PairingsCannotLockANewPeerOut) {
+    Node carol(network.Settings(), "carol");
+    const quint16 port = PortOf(carol);
+    std::deque<Client> crowd;
+    const auto pair_from = [&](int host) {
+        Client& pairing = crowd.emplace_back(port, PairRequest(carol), tls(),
+                                             Origin{QHostAddress(0x7F000000u + host)});
+        return eventually([&] { return pairing.canReadLine(); });
+    };
+    // From 31 hosts, five pairings each: the first of each host gives way to its fifth.
+    for (int host = 2; host < 33; ++host) {
+        for (int count = 0; count < 5; ++count) ASSERT_TRUE(pair_from(host)) << host;
+        EXPECT_TRUE(crowd[crowd.size() - 5].IsDropped()) << host;
+        EXPECT_EQ(crowd.back().state(), QAbstractSocket::ConnectedState) << host;
+    }
+    for (int count = 0; count < 3; ++count) ASSERT_TRUE(pair_from(33));
+
+    // With alice's, 128 pairings fill the table. The longest-held, alice's, gives way.
+    Node dave(network.Settings(), "dave");
+    dave.Join(carol);
+    EXPECT_TRUE(dave.Send("let in"));
+    EXPECT_TRUE(eventually([&] { return carol.Hints() == QStringList{"let in"}; }));
+    EXPECT_TRUE(eventually([&] { return !alice.shutdowns.isEmpty(); }));
+    // The message took a place too, the next-longest-held pairing's, and no more.
+    EXPECT_TRUE(crowd[1].IsDropped());
+    EXPECT_EQ(crowd[2].state(), QAbstractSocket::ConnectedState);
 }
 
 TEST_F(Hostile, OneHostGetsOnlySoManyConnections) {
@@ -277,8 +357,9 @@ TEST_F(Hostile, BadDatagramsAreNeitherAnsweredNorListed) {
                               noise.left(500),
                               QByteArray(1100, '['),
                               "[]",
-                              line("search").replace(":1,", ":2,"),
-                              line("search") + QByteArray(2000, ' '),
+                              line("search"),
+                              line("search", R"("nonce":"n")").replace(":1,", ":2,"),
+                              line("search", R"("nonce":"n")") + QByteArray(2000, ' '),
                               line("taken"),
                               line("here"),
                               here("port 0", "0"),
@@ -292,14 +373,14 @@ TEST_F(Hostile, BadDatagramsAreNeitherAnsweredNorListed) {
     ASSERT_TRUE(asker.bind(QHostAddress::LocalHost));
     for (const QByteArray& datagram : bad) asker.writeDatagram(datagram, everyone, port);
     asker.writeDatagram(here("nobody asked"), everyone, port);
-    asker.writeDatagram(line("search"), everyone, port);
+    asker.writeDatagram(line("search", R"("nonce":"n")"), everyone, port);
 
     QUdpSocket answerer;
     ASSERT_TRUE(answerer.bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress));
     QObject::connect(&answerer, &QUdpSocket::readyRead, [&] {
         const QNetworkDatagram search = answerer.receiveDatagram();
         for (const QByteArray& datagram : bad) answerer.writeDatagram(search.makeReply(datagram));
-        answerer.writeDatagram(search.makeReply(here("sound")));
+        answerer.writeDatagram(search.makeReply(here("sound", "9", nonce_of(search))));
     });
 
     QStringList listed;
@@ -311,6 +392,41 @@ TEST_F(Hostile, BadDatagramsAreNeitherAnsweredNorListed) {
         answered += QJsonDocument::fromJson(asker.receiveDatagram().data())["text"].toString();
     }
     EXPECT_THAT(answered, testing::UnorderedElementsAre("alice", "bob"));
+}
+
+TEST_F(Hostile, OnlyAnAnswerToTheRunningSearchCounts) {
+    const quint16 port = network.Settings().discovery_ports[0];
+    QUdpSocket spy;
+    ASSERT_TRUE(spy.bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress));
+    QList<QNetworkDatagram> searches;
+    QObject::connect(&spy, &QUdpSocket::readyRead, [&] {
+        while (spy.hasPendingDatagrams()) searches += spy.receiveDatagram();
+    });
+    alice.Discover();
+    ASSERT_FALSE(searches.isEmpty());
+    const QNetworkDatagram earlier = searches.constLast();
+
+    // Unasked, with an earlier search's value, or with none: bob's identity at mallory's port.
+    const QByteArray bob_at_mallory = bob.manager.Identifier().toUtf8();
+    const auto flood = [&](const QNetworkDatagram& search) {
+        for (const QByteArray& nonce : {QByteArray(), nonce_of(earlier), QByteArray("n")}) {
+            for (int count = 0; count < 20; ++count) {
+                spy.writeDatagram(search.makeReply(here(bob_at_mallory, "9", nonce)));
+                spy.writeDatagram(search.makeReply(here("planted", "9", nonce)));
+            }
+        }
+    };
+    flood(earlier);
+    QObject::disconnect(&spy, nullptr, nullptr, nullptr);
+    QObject::connect(&spy, &QUdpSocket::readyRead, [&] {
+        while (spy.hasPendingDatagrams()) flood(searches.emplace_back(spy.receiveDatagram()));
+    });
+
+    const QList<TTetheringManagerInfo> found = alice.Discover();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].ManagerIdentifier, bob.manager.Identifier());
+    EXPECT_NE(found[0].Port, 9);
+    EXPECT_NE(nonce_of(earlier), nonce_of(searches.constLast()));
 }
 
 }  // namespace

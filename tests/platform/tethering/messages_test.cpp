@@ -174,9 +174,9 @@ TEST_F(Messages, ThatCannotBeReadWholeRaiseAndDoNotArrive) {
 }
 
 TEST_F(Messages, WithTooLongADescriptionRaiseAtTheSender) {
-    const QString description(128 * megabyte / 3 + 1, u'€');
+    const QString description((64 * megabyte + 64 * 1024) / 3 + 1, u'€');
     EXPECT_EQ(raised_message([&] { alice.Send(description); }),
-              "The text is too long to send: the limit is 128 MB.");
+              "The text is too long to send: the limit is 64 MB.");
     ExpectBobGotNothing();
 }
 

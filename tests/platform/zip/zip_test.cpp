@@ -1,8 +1,12 @@
 #include <QDataStream>
+#include <csignal>
 #include <optional>
 
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "platform/conversions.h"
@@ -211,6 +215,48 @@ TEST_F(Zip, FullDiskLeavesNoFolder) {
     });
     EXPECT_THAT(message, HasSubstr("Cannot write file"));
     EXPECT_THAT(root.Names(), ElementsAre("a.zip"));
+}
+
+TEST_F(Zip, AKillHalfWayLeavesNoMemberNamed) {
+    TZipFile::Write(At("a.zip"), {{"W8754PNC.Txt", QByteArray("the key line")},
+                                  {"small", QByteArray("x")},
+                                  {"big", to_byte_array(noise)}});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The system kills a process whose file grows beyond this, at once and without a word.
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{100'000, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        TZipFile(At("a.zip")).ExtractZipFile(At("out"));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    for (const std::string& name : root.Names()) {
+        EXPECT_TRUE(name == "a.zip" || fs::is_directory(root / name)) << name;
+    }
+}
+
+TEST_F(Zip, ClearsWhatAKilledExtractionLeft) {
+    fs::create_directories(root / "out/sub");
+    for (const char* name : {"out/.vexlo-123", "out/sub/.vexlo-9", "out/.vexlo-", "out/.vexlo-1a",
+                             "out/vexlo-1", "out/.vexlo-77.enc"}) {
+        write_file(root / name, bytes_of("left"));
+    }
+    fs::create_symlink(root / "out/sub/.vexlo-9", root / "out/.vexlo-5");
+    EXPECT_EQ(Extract({{"sub/new"}}, "out"), "no exception");
+    EXPECT_THAT(root.Names(),
+                ElementsAre("in.zip", "out", "out/.vexlo-", "out/.vexlo-1a", "out/.vexlo-5",
+                            "out/.vexlo-77.enc", "out/sub", "out/sub/new", "out/vexlo-1"));
+}
+
+TEST_F(Zip, KeepsAReserveOfFreeSpace) {
+    const std::uintmax_t available = fs::space(root.path()).available;
+    const std::string message = Extract({{.name = "x", .size = available - (32 << 20)}}, "out");
+    EXPECT_THAT(message, HasSubstr("does not fit on the disk"));
+    EXPECT_THAT(root.Names(), ElementsAre("in.zip"));
 }
 
 TEST_F(Zip, ExtractsMoreMembersThanFilesMayBeOpen) {
