@@ -13,32 +13,6 @@ namespace {
 /// An extension that is longer is taken for part of the name.
 constexpr qsizetype longest_extension = 16;
 
-/// Without what would hide what the name is, or break it in two lines.
-QString visible_part(const QString& name) {
-    QString visible;
-    for (qsizetype at = 0; at < name.size(); ++at) {
-        char32_t code = name[at].unicode();
-        qsizetype length = 1;
-        if (QChar::isHighSurrogate(code) && at + 1 < name.size() && name[at + 1].isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(name[at], name[at + 1]);
-            length = 2;
-        }
-        switch (QChar::category(code)) {
-            case QChar::Other_Control:
-            case QChar::Separator_Line:
-            case QChar::Separator_Paragraph:
-                if (!visible.endsWith(' ')) visible += ' ';
-                break;
-            case QChar::Other_Format:
-            case QChar::Other_Surrogate: break;
-            default:
-                if (code != '<' && code != '>') visible += name.mid(at, length);
-        }
-        at += length - 1;
-    }
-    return trim(visible);
-}
-
 QString within_name_max(const QString& name) {
     QString extension = extension_of(name);
     if (extension.size() > longest_extension) extension.clear();
@@ -53,8 +27,8 @@ QString within_name_max(const QString& name) {
 
 QString proposed_save_name(const QString& cloud_name) {
     static const QRegularExpression markup("<[^<>]*>");
-    const QString name =
-        within_name_max(visible_part(local_name(QString(cloud_name).remove(markup))));
+    const QString name = within_name_max(
+        shown_plainly(local_name(QString(cloud_name).remove(markup)).remove(u'<').remove(u'>')));
     return is_plain_file_name(name) ? name : "download";
 }
 

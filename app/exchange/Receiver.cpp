@@ -109,9 +109,9 @@ void Receiver::ReceiveFile(const Message& message, QIODevice& stream) {
     const bool is_media = message.kind == MessageKind::media;
     const QString question = is_media ? "Do You want to Add this Media or Database File - "
                                       : "Do You want to Accept this File - ";
-    const bool accepted =
-        shell_.dialogs().Ask(Dialogs::Tone::warning, question + name + " just Sent from " +
-                                                         message.sender.left(longest_sender));
+    const bool accepted = shell_.dialogs().Ask(
+        Dialogs::Tone::warning,
+        question + name + " just Sent from " + shown_plainly(message.sender).left(longest_sender));
     if (accepted) save(stream, path);
 
     if (is_media) {

@@ -38,27 +38,56 @@ QString join_path(const QString& folder, const QString& name) {
     return folder.endsWith(FILE_DELIM) ? folder + name : folder + FILE_DELIM + name;
 }
 
-bool is_plain_file_name(const QString& name) {
-    if (name.isEmpty() || name == "." || name == "..") return false;
-    for (qsizetype at = 0; at < name.size(); ++at) {
-        char32_t code = name[at].unicode();
-        // By code point, so that a format character beyond the first plane is seen too. A lone
-        // surrogate has no name on disk, and is refused.
-        if (QChar::isHighSurrogate(code) && at + 1 < name.size() && name[at + 1].isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(name[at], name[at + 1]);
-            ++at;
+namespace {
+
+enum class Shows { itself, as_a_break, as_nothing };
+
+/// Calls `take(code point, its UTF-16 units, how it shows)` for each code point of `text`: by code
+/// point, so that a format character beyond the first plane is seen too. A lone surrogate shows as
+/// nothing, and has no name on disk.
+void for_each_code_point(const QString& text, auto take) {
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        char32_t code = text[at].unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(code) && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[at], text[at + 1]);
+            length = 2;
         }
-        if (code == FILE_DELIM.unicode()) return false;
+        Shows shows = Shows::itself;
         switch (QChar::category(code)) {
             case QChar::Other_Control:
-            case QChar::Other_Format:
-            case QChar::Other_Surrogate:
             case QChar::Separator_Line:
-            case QChar::Separator_Paragraph: return false;
+            case QChar::Separator_Paragraph: shows = Shows::as_a_break; break;
+            case QChar::Other_Format:
+            case QChar::Other_Surrogate: shows = Shows::as_nothing; break;
             default: break;
         }
+        take(code, QStringView(text).sliced(at, length), shows);
+        at += length - 1;
     }
-    return QFile::encodeName(name).size() <= NAME_MAX;
+}
+
+}  // namespace
+
+bool is_plain_file_name(const QString& name) {
+    if (name.isEmpty() || name == "." || name == "..") return false;
+    bool plain = true;
+    for_each_code_point(name, [&](char32_t code, QStringView, Shows shows) {
+        plain = plain && shows == Shows::itself && code != FILE_DELIM.unicode();
+    });
+    return plain && QFile::encodeName(name).size() <= NAME_MAX;
+}
+
+QString shown_plainly(const QString& text) {
+    QString shown;
+    for_each_code_point(text, [&](char32_t, QStringView units, Shows shows) {
+        if (shows == Shows::itself) {
+            shown += units;
+        } else if (shows == Shows::as_a_break && !shown.endsWith(u' ')) {
+            shown += u' ';
+        }
+    });
+    return trim(shown);
 }
 
 }  // namespace vexlo

@@ -31,4 +31,9 @@ inline constexpr QChar FILE_DELIM = u'/';
 /// bytes as the file system stores it.
 [[nodiscard]] bool is_plain_file_name(const QString& name);
 
+/// `text`, from a peer, a zip or a cloud service, with nothing that would hide what it says or
+/// break it in lines: each run of control characters and line or paragraph separators becomes one
+/// space, format characters and lone surrogates go, and the ends are trimmed.
+[[nodiscard]] QString shown_plainly(const QString& text);
+
 }  // namespace vexlo

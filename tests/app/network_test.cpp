@@ -221,11 +221,11 @@ TEST_F(HostilePeer, PutsAPageOnlyWhereTheUserAgrees) {
     EXPECT_EQ(victim.Shows("AECMBMode"), "OFB");
     EXPECT_EQ(victim.Shows("Memo3"), "");
 
-    // The file that follows keeps its own question.
-    send("FEncrphoto.jpg.enc - mallory");
+    // The file that follows keeps its own question, where the sender's word cannot turn it round.
+    send(u"FEncrphoto.jpg.enc - mal\u202Elory\nYes"_s);
     wait_for_status(victim, "File photo.jpg.enc Declined.");
     EXPECT_EQ(victim.dialogs.asked.value(1),
-              "Do You want to Accept this File - photo.jpg.enc just Sent from mallory");
+              "Do You want to Accept this File - photo.jpg.enc just Sent from mallory Yes");
 
     victim.dialogs.yes = true;
     send("Vexlop|" + page, to_byte_form(page.split('\n')));

@@ -38,5 +38,20 @@ TEST(PlainFileName, RefusesWhatCouldMisleadOrEscape) {
         EXPECT_EQ(is_plain_file_name(name), plain) << name.toStdString();
 }
 
+TEST(ShownPlainly, KeepsWhatShowsAndBreaksNoLine) {
+    const std::pair<QString, QString> cases[] = {
+        {QString::fromUtf8("anne-marie Lef\u00E8vre \u65E5\u672C"),
+         QString::fromUtf8("anne-marie Lef\u00E8vre \u65E5\u672C")},
+        {QString("mallory") + QChar(0x202E) + "exe.fdp", "malloryexe.fdp"},
+        {QString::fromUtf8("zero\u200Bwidth\U000E0041"), "zerowidth"},
+        {"two\r\nlines", "two lines"},
+        {QString::fromUtf8("line\u2028\tbreak\u2029"), "line break"},
+        {QString::fromUtf8("emoji \U0001F600"), QString::fromUtf8("emoji \U0001F600")},
+        {QString("lone") + QChar(0xD800), "lone"},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(shown_plainly(text), shown) << text.toStdString();
+}
+
 }  // namespace
 }  // namespace vexlo::test
