@@ -10,7 +10,9 @@ Inbox::Inbox(TetheringSettings settings, std::function<void(const TRemoteResourc
 std::shared_ptr<Parcel> Inbox::Admit(const QHostAddress& sender, qint64 description_size,
                                      qint64 stream_size) {
     std::erase_if(admitted_, [](const Admitted& admitted) { return admitted.parcel.expired(); });
-    if (std::ssize(admitted_) >= settings_.max_waiting_messages) return nullptr;
+    const int most = settings_.max_waiting_messages;
+    const auto from_sender = std::ranges::count(admitted_, sender, &Admitted::sender);
+    if (std::ssize(admitted_) >= most || from_sender >= most - most / 4) return nullptr;
 
     Parcel::Promises promised;
     for (const Admitted& other : admitted_) {

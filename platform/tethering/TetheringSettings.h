@@ -30,7 +30,8 @@ struct TetheringSettings {
 
     /// Where large messages wait, in files with no name. Not /tmp, which is often held in memory.
     QString spool_folder = QStringLiteral("/var/tmp");
-    /// How many messages may be arriving at one profile or waiting there. More are refused.
+    /// How many messages may be arriving at one profile or waiting there. More are refused, and so
+    /// are more than three quarters of them from one address, so that others always find room.
     int max_waiting_messages = 100;
 
     /// The address that sockets bind to.

@@ -253,6 +253,21 @@ TEST_F(Hostile, NoSenderIsPromisedMoreThanHalfTheDiskNorAllTogetherMoreThanAll) 
     ExpectUnharmed(carol);
 }
 
+TEST_F(Hostile, NoSenderHoldsAllThePlacesOfMessagesThatWait) {
+    TetheringSettings settings = network.Settings();
+    settings.max_waiting_messages = 4;
+    Node carol(settings, "carol");
+    const quint16 port = PortOf(carol);
+    const Origin stranger{QHostAddress("127.0.0.2")};
+
+    Client held[] = {{port, Offer(carol, "0", "1000"), tls(), stranger},
+                     {port, Offer(carol, "0", "1000"), tls(), stranger},
+                     {port, Offer(carol, "0", "1000"), tls(), stranger}};
+    for (Client& client : held) ASSERT_TRUE(client.Hears(line("ready")));
+    EXPECT_TRUE(Client(port, Offer(carol, "0", "1000"), tls(), stranger).IsDropped());
+    ExpectUnharmed(carol);
+}
+
 TEST_F(Hostile, ASenderThatTricklesIsDroppedAndOthersGetIn) {
     TetheringSettings settings = network.Settings();
     settings.rate_window = 300ms;
