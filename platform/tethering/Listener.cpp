@@ -32,6 +32,9 @@ public:
     using Channel::Close;
     using Channel::PeerAddress;
 
+    /// Whether it has asked for anything yet: a pairing or a message.
+    [[nodiscard]] bool HasAsked() const { return asked_; }
+
 private:
     void OnMessage(const wire::Message& message) override {
         if (std::exchange(asked_, true)) return Close();
@@ -103,7 +106,11 @@ void Listener::incomingConnection(qintptr descriptor) {
     callers_.append(caller);
     if (FromHostOf(callers_, *caller).size() > max_callers_per_host) return caller->Close();
     if (callers_.size() <= max_callers) return;
-    // Whoever holds a pairing longest gives way, so that a new peer is never locked out.
+    // Someone gives way, so that a new peer is never locked out: whoever has waited longest without
+    // asking for anything, or else whoever has held a pairing longest. A message on its way stays.
+    const auto silent = std::ranges::find_if(
+        callers_, [&](const Caller* other) { return other != caller && !other->HasAsked(); });
+    if (silent != callers_.end()) return (*silent)->Close();
     if (pairings_.isEmpty()) return caller->Close();
     pairings_.constFirst()->Close();
 }

@@ -317,6 +317,30 @@ TEST_F(Hostile, PairingsCannotLockANewPeerOut) {
     EXPECT_EQ(crowd[2].state(), QAbstractSocket::ConnectedState);
 }
 
+TEST_F(Hostile, SilentConnectionsCannotLockANewPeerOut) {
+    Node carol(network.Settings(), "carol");
+    const quint16 port = PortOf(carol);
+    // From four hosts, as many connections as each may hold, that never say a word.
+    std::deque<Client> crowd;
+    for (quint32 host = 2; host < 6; ++host) {
+        for (int count = 0; count < 32; ++count) {
+            crowd.emplace_back(port, "", std::nullopt, Origin{QHostAddress(0x7F000000u + host)});
+            ASSERT_TRUE(eventually(
+                [&] { return crowd.back().state() == QAbstractSocket::ConnectedState; }));
+        }
+    }
+    QTest::qWait(50);
+
+    Node dave(network.Settings(), "dave");
+    dave.Join(carol);
+    EXPECT_TRUE(dave.Send("let in"));
+    EXPECT_TRUE(eventually([&] { return carol.Hints() == QStringList{"let in"}; }));
+    // The longest silent gave way, and the pairing that had asked for its place stays.
+    EXPECT_TRUE(crowd.front().IsDropped());
+    EXPECT_EQ(crowd.back().state(), QAbstractSocket::ConnectedState);
+    EXPECT_THAT(alice.shutdowns, IsEmpty());
+}
+
 TEST_F(Hostile, OneHostGetsOnlySoManyConnections) {
     const quint16 port = PortOf(bob);
     std::deque<Client> crowd;
