@@ -12,6 +12,7 @@ namespace vexlo {
 
 TVexloFile1::TVexloFile1(const Environment& environment, Dialogs& dialogs)
     : home_folder_(environment.home_folder),
+      download_folder_(environment.download_folder),
       shell_(dialogs),
       vault_(environment.config_folder),
       history_table_(join_path(environment.data_folder, "VexloHist.cds"), vault_),
@@ -78,7 +79,7 @@ void TVexloFile1::StartClock() {
 }
 
 QString TVexloFile1::DownloadFolder(const QString& name) const {
-    return join_path(home_folder_, "Downloads/" + name + FILE_DELIM);
+    return join_path(download_folder_, name + FILE_DELIM);
 }
 
 void TVexloFile1::FormCreate() {
