@@ -14,7 +14,16 @@ TVexloFile1::TVexloFile1(const Environment& environment, Dialogs& dialogs)
     : home_folder_(environment.home_folder),
       download_folder_(environment.download_folder),
       shell_(dialogs),
-      vault_(environment.config_folder),
+      vault_(environment.config_folder,
+             {.waiting =
+                  [this, before = QString()](const QString& status) mutable {
+                      if (!status.isEmpty()) before = shell_.Status();
+                      shell_.SetStatus(status.isEmpty() ? before : status);
+                  },
+              .kept_in_file =
+                  [this](const QString& notice) {
+                      shell_.dialogs().Tell(Dialogs::Tone::notice, notice);
+                  }}),
       history_table_(join_path(environment.data_folder, "VexloHist.cds"), vault_),
       options_table_(join_path(environment.data_folder, "Options.cds"), vault_),
       ui_(build_form<Ui::VexloFileM>(this)),
