@@ -63,7 +63,12 @@ Keychain::Answer await(Job* job, const QString& name, std::chrono::milliseconds 
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 
     *given_up = answer.outcome == Outcome::unanswered;
-    if (told) waiting({});
+    if (told) {
+        waiting({});
+        // Kept waiting and then failed, as the session bus does after 25 s, it did not answer
+        // either.
+        if (answer.outcome == Outcome::failed) answer.outcome = Outcome::unanswered;
+    }
     return answer;
 }
 
@@ -81,9 +86,10 @@ Outcome Keychain::Write(const QString& name, const QString& text) const {
         const Answer back = Read(name);
         if (back.outcome != Outcome::done || back.text != text) {
             outcome = back.outcome == Outcome::unanswered ? back.outcome : Outcome::failed;
-            remove(name);
         }
     }
+    // A keychain that failed may still carry out the write later.
+    if (outcome != Outcome::done) remove(name);
     return outcome;
 }
 

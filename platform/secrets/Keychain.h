@@ -14,6 +14,7 @@ namespace vexlo {
 class Keychain {
 public:
     /// A locked keychain cannot be told from one that lacks the entry: both may say `not_found`.
+    /// `unanswered`: no answer within the patience, or a failure after more than a moment.
     enum class Outcome { done, not_found, failed, unanswered };
 
     struct Answer {

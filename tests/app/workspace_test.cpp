@@ -151,6 +151,39 @@ TEST(History, KeepsOnlyASmallPreview) {
     EXPECT_EQ(app.Find<PictureView>("OrgPhoto")->Picture().size(), QSize(256, 128));
 }
 
+/// Gathers what a widget paints.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST(History, ShowsWhyAPreviewCannotBeOpenedWhole) {
+    Program app;
+    app.EncryptFile("AE", app.Write("note.txt", "sealed under a key that is lost"));
+    app.Restart([&] {
+        for (const QFileInfo& key : QDir(app.Home(".config/Vexlo")).entryInfoList(QDir::Files)) {
+            QFile::remove(key.filePath());
+        }
+    });
+    app.Reveal("OrgMemo");
+    auto* preview = app.Find<Memo>("OrgMemo");
+    QApplication::processEvents();
+    const PaintedRegion painted(preview->viewport());
+    app.ClickRow("ListBox2", 0);
+    QApplication::processEvents();
+    EXPECT_THAT(preview->placeholderText().toStdString(), testing::HasSubstr("No such file"));
+    // The note takes several lines, which are all painted: not only the one line of the last.
+    EXPECT_TRUE((QRegion(preview->viewport()->rect()) - painted.region).isEmpty())
+        << "painted " << painted.region.boundingRect().height() << " pixels high";
+}
+
 TEST(Memo, FoldsInVeryLongLinesAreNoPartOfItsContent) {
     // The odd start puts a surrogate pair across every even position.
     const QString text = "a" + QString("😀").repeated(20'000) + "\n\nend\n";
