@@ -2,9 +2,9 @@
 
 #include <QImageReader>
 
-#include "app/shell/text_form.h"
 #include "app/shell/file_kinds.h"
 #include "app/shell/paths.h"
+#include "app/shell/text_form.h"
 #include "crypto/base/FileReplacement.h"
 #include "platform/conversions.h"
 #include "ui_SharePanel.h"

@@ -1,9 +1,9 @@
 #include "app/exchange/transfer_zip.h"
 
 #include "app/exchange/key_substitution.h"
-#include "app/shell/text_form.h"
 #include "app/shell/keys.h"
 #include "app/shell/paths.h"
+#include "app/shell/text_form.h"
 #include "crypto/aes/AESObj.h"
 #include "platform/conversions.h"
 #include "platform/zip/ZipFile.h"

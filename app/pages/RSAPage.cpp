@@ -3,9 +3,9 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-#include "app/shell/text_form.h"
 #include "app/shell/events.h"
 #include "app/shell/forms.h"
+#include "app/shell/text_form.h"
 #include "platform/conversions.h"
 #include "ui_RSAPage.h"
 

@@ -1,7 +1,7 @@
 #include "app/shell/information_text.h"
 
-#include "app/shell/text_form.h"
 #include "app/shell/paths.h"
+#include "app/shell/text_form.h"
 
 namespace vexlo {
 namespace {
