@@ -18,8 +18,18 @@ constexpr auto options_table_name = "Options.cds";
 
 TVexloFile1::TVexloFile1(const Environment& environment, Dialogs& dialogs)
     : home_folder_(environment.home_folder),
+      download_folder_(environment.download_folder),
       shell_(dialogs),
-      vault_(environment.config_folder),
+      vault_(environment.config_folder,
+             {.waiting =
+                  [this, before = QString()](const QString& status) mutable {
+                      if (!status.isEmpty()) before = shell_.Status();
+                      shell_.SetStatus(status.isEmpty() ? before : status);
+                  },
+              .kept_in_file =
+                  [this](const QString& notice) {
+                      shell_.dialogs().Tell(Dialogs::Tone::notice, notice);
+                  }}),
       history_table_(join_path(environment.data_folder, history_table_name), vault_),
       options_table_(join_path(environment.data_folder, options_table_name), vault_),
       ui_(build_form<Ui::VexloFileM>(this)),
@@ -89,7 +99,7 @@ void TVexloFile1::StartClock() {
 }
 
 QString TVexloFile1::DownloadFolder(const QString& name) const {
-    return join_path(home_folder_, "Downloads/" + name + FILE_DELIM);
+    return join_path(download_folder_, name + FILE_DELIM);
 }
 
 void TVexloFile1::FormCreate() {

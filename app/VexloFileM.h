@@ -41,6 +41,7 @@ private:
     [[nodiscard]] QString DownloadFolder(const QString& name) const;
 
     const QString home_folder_;
+    const QString download_folder_;
     Settings settings_;
     QString profile_prefix_;
     bool shown_before_ = false;

@@ -7,15 +7,16 @@ jobs=$(getconf _NPROCESSORS_ONLN)
 # Chromium, inside Qt WebEngine, refuses to start its sandbox as root.
 if ((EUID == 0)); then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 
-# Installs whatever scripts/packages.txt lists and this system lacks.
+# install_packages <list>...: installs what the lists name and this system lacks. Quiet when
+# nothing is missing.
 install_packages() {
     if ! command -v apt-get >/dev/null; then
-        echo "Not a Debian system: install the equivalents of scripts/packages.txt yourself." >&2
+        echo "Not a Debian system: install the equivalents of $* yourself." >&2
         return
     fi
 
     local package missing=() as_root=()
-    for package in $(sed 's/#.*//' scripts/packages.txt); do
+    for package in $(sed 's/#.*//' "$@"); do
         [[ $(dpkg-query -Wf '${db:Status-Status}\n' "$package" 2>/dev/null) == installed* ]] ||
             missing+=("$package")
     done
@@ -28,8 +29,29 @@ install_packages() {
         apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# build <preset> [<argument of cmake --build>...]
+# configure <preset> [<NAME>=<VALUE>...]: configures the preset's build folder when that has not
+# been done, or when its cache lacks one of the settings given. Once it is configured, ninja runs
+# CMake by itself whenever a CMakeLists.txt changes.
+configure() {
+    local preset=$1 folder=build setting
+    shift
+    [[ $preset == default ]] || folder=build-$preset
+    local settings=("$@")
+    # The presets take warnings as errors from this variable.
+    [[ -z ${CI:-} ]] || settings+=("VEXLO_WERROR=$CI")
+
+    if [[ -f $folder/build.ninja ]]; then
+        for setting in "${settings[@]}"; do
+            grep -qx "${setting%%=*}:[A-Z]*=${setting#*=}" "$folder/CMakeCache.txt" ||
+                { cmake --preset "$preset" "${settings[@]/#/-D}"; return; }
+        done
+    else
+        cmake --preset "$preset" "${settings[@]/#/-D}"
+    fi
+}
+
+# build <preset> [<argument of cmake --build>...]: says nothing when all is up to date.
 build() {
-    cmake --preset "$1"
-    cmake --build --preset "$@"
+    cmake --build --preset "$@" |
+        sed -Eu '/^\[[0-9]+\/[0-9]+\] Re-checking globbed directories\.\.\.$/d; /^ninja: no work to do\.$/d'
 }

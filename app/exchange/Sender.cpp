@@ -4,10 +4,10 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-#include "app/shell/text_form.h"
 #include "app/shell/file_kinds.h"
 #include "app/shell/paths.h"
 #include "app/shell/previews.h"
+#include "app/shell/text_form.h"
 #include "platform/conversions.h"
 #include "ui_SharePanel.h"
 

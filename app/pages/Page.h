@@ -2,11 +2,11 @@
 
 #include <QLineEdit>
 
-#include "app/shell/information_text.h"
 #include "app/pages/Choice.h"
 #include "app/pages/ChosenFiles.h"
 #include "app/shell/Settings.h"
 #include "app/shell/Shell.h"
+#include "app/shell/information_text.h"
 #include "app/workspace/HistoryTab.h"
 
 namespace vexlo {

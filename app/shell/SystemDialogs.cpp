@@ -3,8 +3,14 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
+#include <QListView>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeView>
 
 namespace vexlo {
 namespace {
@@ -30,6 +36,38 @@ QStringList name_filters(const QString& filter) {
         filters << fields[i].trimmed() + " (" + patterns.simplified() + ")";
     }
     return filters;
+}
+
+/// Qt's own file dialog, where the desktop offers none, opens at a size that cuts its columns and
+/// its places. The desktop's own dialog has no such widgets, and keeps its size.
+void make_room(QFileDialog& dialog) {
+    const QFontMetrics font = dialog.fontMetrics();
+    QSize room(font.horizontalAdvance(u'x') * 140, font.lineSpacing() * 34);
+    if (const QScreen* screen = dialog.screen()) {
+        room = room.boundedTo(screen->availableSize() * 9 / 10);
+    }
+    dialog.resize(room.expandedTo(dialog.sizeHint()));
+
+    if (auto* files = dialog.findChild<QTreeView*>("treeView")) {
+        QHeaderView* columns = files->header();
+        columns->setStretchLastSection(false);
+        columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+        columns->setSectionResizeMode(0, QHeaderView::Stretch);  // The name takes what is left.
+    }
+    // Once it is shown, when the dialog has laid out its halves.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        auto* halves = dialog.findChild<QSplitter*>("splitter");
+        const auto* places = dialog.findChild<QListView*>("sidebar");
+        if (!halves || !places) return;
+        const int frame = places->width() - places->viewport()->width();
+        const int width = places->sizeHintForColumn(0) + frame;
+        halves->setSizes({width, halves->width() - width});
+    });
+}
+
+QStringList run_file_dialog(QFileDialog& dialog) {
+    make_room(dialog);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 
 }  // namespace
@@ -59,12 +97,16 @@ std::optional<QColor> SystemDialogs::ChooseColor(const QColor& current) {
 }
 
 QString SystemDialogs::ChooseFolder(const QString& current) {
-    return QFileDialog::getExistingDirectory(owner(), {}, current);
+    QFileDialog dialog(owner(), {}, current);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return run_file_dialog(dialog).value(0);
 }
 
 QStringList SystemDialogs::ChooseFiles(const QString& filter) {
-    QStringList paths =
-        QFileDialog::getOpenFileNames(owner(), {}, last_folder_, name_filters(filter).join(";;"));
+    QFileDialog dialog(owner(), {}, last_folder_, name_filters(filter).join(";;"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    QStringList paths = run_file_dialog(dialog);
     if (!paths.isEmpty()) last_folder_ = QFileInfo(paths.first()).path();
     return paths;
 }
@@ -78,7 +120,7 @@ QString SystemDialogs::ChooseSavePath(const QString& proposal, const QString& fi
     // Choosing a filter forces its extension onto the name, so the name is given again after it.
     dialog.selectNameFilter(filters.value(filter_index - 1));
     dialog.selectFile(proposal);
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    return run_file_dialog(dialog).value(0);
 }
 
 }  // namespace vexlo

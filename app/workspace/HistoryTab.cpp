@@ -108,8 +108,10 @@ void HistoryTab::ShowPreview() {
     } catch (const Exception& error) {
         note = error.what();  // Moving through the list should not raise one box after another.
     }
-    ui_->OrgMemo->setPlaceholderText(note);
     ui_->OrgMemo->SetContent(record.OrgMemo);
+    ui_->OrgMemo->setPlaceholderText(note);
+    // A new note may be longer than the last, whose lines alone would be painted again.
+    ui_->OrgMemo->viewport()->update();
     ui_->OrgPhoto->SetPicture(picture_from_file_bytes(record.OrgPhoto));
     ui_->Preview->setCurrentWidget(record.OrgPhoto.isEmpty() ? static_cast<QWidget*>(ui_->OrgMemo)
                                                              : ui_->OrgPhoto);

@@ -37,10 +37,20 @@ QString entry_of(const KeyName& name) {
 }  // namespace
 
 KeyName KeyStore::Current() {
-    if (!current_) current_ = CurrentInKeychain();
-    // What is about to be sealed may be the only copy of a file's key. A locked keychain must not
-    // be the reason that it is lost.
-    if (!current_) current_ = CurrentInFile();
+    if (current_) return *current_;
+    Outcome outcome = Outcome::failed;
+    current_ = CurrentInKeychain(outcome);
+    if (!current_) {
+        // What is about to be sealed may be the only copy of a file's key. A locked keychain must
+        // not be the reason that it is lost.
+        current_ = CurrentInFile();
+        if (outcome == Outcome::unanswered && kept_in_file_) {
+            kept_in_file_(QString("The system keychain did not answer, so the key that seals your "
+                                  "history, options and cloud sign-ins is kept in the file "
+                                  "\"%1\", which only you can read. Back it up with them.")
+                              .arg(QDir::toNativeSeparators(PathOf(*current_))));
+        }
+    }
     return *current_;
 }
 
@@ -56,15 +66,16 @@ const SecretBytes& KeyStore::Fetch(const KeyName& name) {
     return keys_.at(name.id);
 }
 
-std::optional<KeyName> KeyStore::CurrentInKeychain() {
+std::optional<KeyName> KeyStore::CurrentInKeychain(Outcome& outcome) {
     if (auto name = Newest(Place::keychain)) {
-        const Outcome outcome = keys_.contains(name->id) ? Outcome::done : LoadFromKeychain(*name);
+        outcome = keys_.contains(name->id) ? Outcome::done : LoadFromKeychain(*name);
         if (outcome == Outcome::done) return name;
-        if (outcome == Outcome::failed) return std::nullopt;
+        if (outcome != Outcome::not_found) return std::nullopt;
     }
     KeyName name = new_name(Place::keychain);
     SecretBytes key = random_bytes(key_size);
-    if (!keychain_.Write(entry_of(name), to_byte_array(key).toHex())) return std::nullopt;
+    outcome = keychain_.Write(entry_of(name), to_byte_array(key).toHex());
+    if (outcome != Outcome::done) return std::nullopt;
     keys_.emplace(name.id, std::move(key));
     try {
         WriteFile(name, {});

@@ -25,8 +25,14 @@ struct KeyName {
 /// when a locked keychain seems empty. Failures raise `Exception`.
 class KeyStore {
 public:
-    KeyStore(QString config_folder, Keychain keychain)
-        : folder_(std::move(config_folder)), keychain_(keychain) {}
+    /// Given a sentence for the user.
+    using Notice = std::function<void(const QString&)>;
+
+    /// `kept_in_file` is told where the key went when the keychain did not answer in time.
+    KeyStore(QString config_folder, Keychain keychain, Notice kept_in_file = {})
+        : folder_(std::move(config_folder)),
+          keychain_(std::move(keychain)),
+          kept_in_file_(std::move(kept_in_file)) {}
 
     /// The key to seal with, made if there is none: in the keychain, or else in a file.
     [[nodiscard]] KeyName Current();
@@ -40,7 +46,7 @@ public:
     [[nodiscard]] static bool IsKeyFileName(const QString& name);
 
 private:
-    [[nodiscard]] std::optional<KeyName> CurrentInKeychain();
+    [[nodiscard]] std::optional<KeyName> CurrentInKeychain(Keychain::Outcome& outcome);
     [[nodiscard]] KeyName CurrentInFile();
     [[nodiscard]] Keychain::Outcome LoadFromKeychain(const KeyName& name);
     void LoadFromFile(const KeyName& name);
@@ -51,6 +57,7 @@ private:
 
     QString folder_;
     Keychain keychain_;
+    Notice kept_in_file_;
     std::optional<KeyName> current_;
     std::map<QByteArray, SecretBytes> keys_;  ///< By id.
 };

@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <memory>
 #include <type_traits>
 
 #include <qt6keychain/keychain.h>
@@ -13,36 +14,83 @@ using Outcome = Keychain::Outcome;
 
 constexpr auto service = "Vexlo";
 
+/// An answer within this time is not worth a word.
+constexpr std::chrono::milliseconds moment(300);
+
+constexpr auto waiting_status =
+    "Waiting for the system keychain, which may be asking for its password in a window of its "
+    "own.";
+
+/// Takes the entry out of the keychain. Nobody waits for it: should it fail, the entry is one that
+/// no sealed data names.
+void remove(const QString& name) {
+    auto* job = new QKeychain::DeletePasswordJob(service);
+    job->setKey(name);
+    job->start();
+}
+
 /// Takes over `job`, which deletes itself when it ends, even long after we have stopped waiting.
+/// Then `too_late` runs if the job did its work after all.
 template <class Job>
-Keychain::Answer await(Job* job, const QString& name, std::chrono::milliseconds patience) {
-    Keychain::Answer answer{Outcome::failed, {}};
+Keychain::Answer await(Job* job, const QString& name, std::chrono::milliseconds patience,
+                       const Keychain::WaitNotice& waiting, std::function<void()> too_late = {}) {
+    Keychain::Answer answer{Outcome::unanswered, {}};
+    const auto given_up = std::make_shared<bool>(false);
+    QObject::connect(job, &QKeychain::Job::finished, job, [job, given_up, too_late] {
+        if (*given_up && job->error() == QKeychain::NoError && too_late) too_late();
+    });
+
     QEventLoop loop;
     QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
-        if (job->error() == QKeychain::EntryNotFound) answer.outcome = Outcome::not_found;
-        if (job->error() == QKeychain::NoError) answer.outcome = Outcome::done;
+        answer.outcome = job->error() == QKeychain::NoError         ? Outcome::done
+                         : job->error() == QKeychain::EntryNotFound ? Outcome::not_found
+                                                                    : Outcome::failed;
         if constexpr (std::is_same_v<Job, QKeychain::ReadPasswordJob>) {
             answer.text = job->textData();
         }
         loop.quit();
     });
     QTimer::singleShot(patience, &loop, &QEventLoop::quit);
+    bool told = false;
+    if (waiting) {
+        QTimer::singleShot(moment, &loop, [&] {
+            told = true;
+            waiting(waiting_status);
+        });
+    }
     job->setKey(name);
     job->start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    *given_up = answer.outcome == Outcome::unanswered;
+    if (told) {
+        waiting({});
+        // Kept waiting and then failed, as the session bus does after 25 s, it did not answer
+        // either.
+        if (answer.outcome == Outcome::failed) answer.outcome = Outcome::unanswered;
+    }
     return answer;
 }
 
 }  // namespace
 
 Keychain::Answer Keychain::Read(const QString& name) const {
-    return await(new QKeychain::ReadPasswordJob(service), name, patience_);
+    return await(new QKeychain::ReadPasswordJob(service), name, patience_, waiting_);
 }
 
-bool Keychain::Write(const QString& name, const QString& text) const {
+Outcome Keychain::Write(const QString& name, const QString& text) const {
     auto* job = new QKeychain::WritePasswordJob(service);
     job->setTextData(text);
-    return await(job, name, patience_).outcome == Outcome::done && Read(name).text == text;
+    Outcome outcome = await(job, name, patience_, waiting_, [name] { remove(name); }).outcome;
+    if (outcome == Outcome::done) {
+        const Answer back = Read(name);
+        if (back.outcome != Outcome::done || back.text != text) {
+            outcome = back.outcome == Outcome::unanswered ? back.outcome : Outcome::failed;
+        }
+    }
+    // A keychain that failed may still carry out the write later.
+    if (outcome != Outcome::done) remove(name);
+    return outcome;
 }
 
 }  // namespace vexlo

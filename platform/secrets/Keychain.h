@@ -2,31 +2,40 @@
 
 #include <QString>
 #include <chrono>
+#include <functional>
 
 namespace vexlo {
 
 /// This program's entries in the system keychain.
 ///
 /// The keychain may first ask the user for a password, so each call waits for up to `patience`.
-/// Meanwhile windows are painted and timers and sockets served, but user input is held back.
+/// Meanwhile windows are painted and timers and sockets served, but user input is held back, and
+/// a wait of more than a moment is told to `waiting`.
 class Keychain {
 public:
     /// A locked keychain cannot be told from one that lacks the entry: both may say `not_found`.
-    enum class Outcome { done, not_found, failed };
+    /// `unanswered`: no answer within the patience, or a failure after more than a moment.
+    enum class Outcome { done, not_found, failed, unanswered };
 
     struct Answer {
         Outcome outcome;
         QString text;
     };
 
-    explicit Keychain(std::chrono::milliseconds patience) : patience_(patience) {}
+    /// Given a status while an answer is awaited, and an empty text once the wait is over.
+    using WaitNotice = std::function<void(const QString&)>;
+
+    explicit Keychain(std::chrono::milliseconds patience, WaitNotice waiting = {})
+        : patience_(patience), waiting_(std::move(waiting)) {}
 
     [[nodiscard]] Answer Read(const QString& name) const;
-    /// Whether the entry was written and could then be read back.
-    [[nodiscard]] bool Write(const QString& name, const QString& text) const;
+    /// `done` when the entry was written and could then be read back. Otherwise no entry is left:
+    /// not even when the keychain takes it after the wait is over.
+    [[nodiscard]] Outcome Write(const QString& name, const QString& text) const;
 
 private:
     std::chrono::milliseconds patience_;
+    WaitNotice waiting_;
 };
 
 }  // namespace vexlo

@@ -9,10 +9,19 @@ namespace vexlo {
 /// meanwhile. For the main thread only. Failures raise `Exception`.
 class Vault {
 public:
+    /// What the vault has to tell the user. Either may be left empty.
+    struct Messages {
+        /// A status while the keychain is awaited, and an empty text once the wait is over.
+        Keychain::WaitNotice waiting;
+        /// Once, where the sealing key went when the keychain did not answer.
+        KeyStore::Notice kept_in_file;
+    };
+
     /// Does no work. `patience` is how long one answer of the keychain is waited for.
-    explicit Vault(QString config_folder,
+    explicit Vault(QString config_folder, Messages messages = {},
                    std::chrono::milliseconds patience = std::chrono::minutes(1))
-        : keys_(std::move(config_folder), Keychain(patience)) {}
+        : keys_(std::move(config_folder), Keychain(patience, std::move(messages.waiting)),
+                std::move(messages.kept_in_file)) {}
 
     /// Works without a keychain too, under a key in an owner-only file in the configuration folder.
     [[nodiscard]] QByteArray Seal(const QByteArray& plain);

@@ -12,6 +12,7 @@ Program::Program() : Program(LoopbackNetwork()) {}
 Program::Program(const LoopbackNetwork& network) {
     environment.home_folder = from_path(home.path());
     environment.data_folder = Home("Vexlo");
+    environment.download_folder = Home("Downloads");
     environment.config_folder = Home(".config/Vexlo");
     environment.network = network.Settings();
     QDir().mkpath(environment.data_folder);

@@ -91,7 +91,36 @@ protected:
 INSTANTIATE_TEST_SUITE_P(All, CloudPanel, testing::Range(0, 4),
                          [](const auto& test) { return services[test.param].name; });
 
+/// Records what Qt warns of while it lives.
+class QtWarnings {
+public:
+    QtWarnings() { previous_ = qInstallMessageHandler(&Record); }
+    ~QtWarnings() { qInstallMessageHandler(previous_); }
+    QtWarnings(const QtWarnings&) = delete;
+    QtWarnings& operator=(const QtWarnings&) = delete;
+
+    [[nodiscard]] const QStringList& Said() const { return said_; }
+
+private:
+    static void Record(QtMsgType type, const QMessageLogContext& /*context*/,
+                       const QString& message) {
+        // The tests' offscreen screen says the first of every new window. Having no OpenGL, unlike
+        // a real screen, it has the browser say the second.
+        if (type == QtDebugMsg || type == QtInfoMsg ||
+            message == "This plugin does not support propagateSizeHints()" ||
+            message == "No suitable graphics backend found\n") {
+            return;
+        }
+        said_ << message;
+    }
+
+    static inline QStringList said_;
+    QtMessageHandler previous_;
+};
+
 TEST_P(CloudPanel, SignsInThroughTheEmbeddedWindow) {
+    // The browser is loaded at the first sign-in, long after the program started.
+    const QtWarnings warnings;
     SignIn([&](QDialog& window) {
         EXPECT_EQ(window.windowTitle(), "Authorize");
         // Should the page not be listening for the mouse yet, the next round tries again.
@@ -122,6 +151,7 @@ TEST_P(CloudPanel, SignsInThroughTheEmbeddedWindow) {
     EXPECT_TRUE(address.startsWith(server->Endpoint().authorize));
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
     EXPECT_TRUE(app.Find("GRPBOX1")->isEnabled());
+    EXPECT_THAT(warnings.Said(), testing::IsEmpty());
 }
 
 TEST_P(CloudPanel, BrowsesAndMovesFiles) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell/application.h"
 #include "tests/support/PrivateSession.h"
 
 /// Read by LeakSanitizer. Qt Multimedia never frees its link to the sound server, nor GLib its
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The sign-in window's browser may reach loopback and nothing else.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --proxy-server=127.0.0.1:9");
+    vexlo::prepare_application();
     const QApplication application(argc, argv);
     QApplication::addLibraryPath(VEXLO_PLUGINS);
     return RUN_ALL_TESTS();

@@ -1,9 +1,11 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 #include "app/shell/SystemDialogs.h"
 #include "app/shell/keys.h"
@@ -187,6 +189,39 @@ TEST(History, KeepsTheWholeSourceUpToOneMebibyte) {
     EXPECT_TRUE(app.Shows("SALMemo1") == text);
 }
 
+/// Gathers what a widget paints.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST(History, ShowsWhyAPreviewCannotBeOpenedWhole) {
+    Program app;
+    app.EncryptFile("AE", app.Write("note.txt", "sealed under a key that is lost"));
+    app.Restart([&] {
+        for (const QFileInfo& key : QDir(app.Home(".config/Vexlo")).entryInfoList(QDir::Files)) {
+            QFile::remove(key.filePath());
+        }
+    });
+    app.Reveal("OrgMemo");
+    auto* preview = app.Find<Memo>("OrgMemo");
+    QApplication::processEvents();
+    const PaintedRegion painted(preview->viewport());
+    app.ClickRow("ListBox2", 0);
+    QApplication::processEvents();
+    EXPECT_THAT(preview->placeholderText().toStdString(), testing::HasSubstr("No such file"));
+    // The note takes several lines, which are all painted: not only the one line of the last.
+    EXPECT_TRUE((QRegion(preview->viewport()->rect()) - painted.region).isEmpty())
+        << "painted " << painted.region.boundingRect().height() << " pixels high";
+}
+
 TEST(Memo, FoldsInVeryLongLinesAreNoPartOfItsContent) {
     // The odd start puts a surrogate pair across every even position.
     const QString text = "a" + QString("😀").repeated(20'000) + "\n\nend\n";
@@ -220,6 +255,59 @@ TEST(SaveDialog, ProposesTheNameWhateverTheFilter) {
     });
     const QString proposal = app.Home("report.pdf");
     EXPECT_EQ(SystemDialogs().ChooseSavePath(proposal, "Jpg | *.jpg;|Icon | *.ico;", 2), proposal);
+}
+
+/// Qt's own file dialog, where the desktop offers none, shows its columns and its places whole.
+TEST(FileDialogs, ShowTheirColumnsWhole) {
+    const Program app;
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    app.Write("quarterly report 2026.txt", "x");
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", app.environment.home_folder.toUtf8());  // Where the open dialog starts.
+    SystemDialogs dialogs;
+    const std::function<void()> runs[] = {
+        [&] { (void)dialogs.ChooseFiles("All Files | *.*"); },
+        [&] { (void)dialogs.ChooseSavePath(app.Home("report.pdf"), "All Files | *.*", 1); },
+        [&] { (void)dialogs.ChooseFolder(app.environment.home_folder); },
+    };
+    for (const auto& run : runs) {
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            // Through the base, where the size that a column asks for is public.
+            const QAbstractItemView* files = dialog->findChild<QTreeView*>("treeView");
+            wait_until([&] { return files->model()->rowCount(files->rootIndex()) >= 2; });
+            QApplication::processEvents();  // What the dialog does once it is shown.
+            const QHeaderView* header = static_cast<const QTreeView*>(files)->header();
+            for (int column = 0; column < header->count(); ++column) {
+                EXPECT_GE(header->sectionSize(column), files->sizeHintForColumn(column))
+                    << column << " in " << dialog->width() << "x" << dialog->height();
+            }
+            const auto* places = dialog->findChild<QListView*>("sidebar");
+            EXPECT_GE(places->viewport()->width(), places->sizeHintForColumn(0));
+            dialog->reject();
+        });
+        run();
+    }
+    qputenv("HOME", home);
+}
+
+TEST(Window, MakesTheExchangeFoldersInTheDesktopsDownloadFolder) {
+    const TemporaryFolder settings;
+    const QByteArray config_home = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", settings.path().c_str());
+    EXPECT_EQ(Environment::OfThisUser().download_folder, QDir::homePath() + "/Downloads");
+    write_file(settings / "user-dirs.dirs",
+               bytes_of("XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
+                        "XDG_DOWNLOAD_DIR=\"$HOME/T\u00e9l\u00e9chargements\"\n"));
+    const QString downloads = QDir::homePath() + QString::fromUtf8("/T\u00e9l\u00e9chargements");
+    EXPECT_EQ(Environment::OfThisUser().download_folder, downloads);
+    qputenv("XDG_CONFIG_HOME", config_home);
+
+    Program app;
+    app.Restart([&] { app.environment.download_folder = app.Home("T\u00e9l\u00e9chargements"); });
+    for (const char* folder : {"RecvFiles", "SendZip", "RecvUnZip"}) {
+        EXPECT_TRUE(QFileInfo(app.environment.download_folder + '/' + folder).isDir()) << folder;
+    }
 }
 
 TEST(Keys, FavourNoLetter) {

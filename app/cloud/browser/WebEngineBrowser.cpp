@@ -1,8 +1,7 @@
+#include <QQuickWindow>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
-
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include "app/cloud/browser/Browser.h"
 
@@ -43,15 +42,15 @@ private:
 
 }  // namespace
 
+/// Loaded long after the application has started, the engine relies on prepare_application().
 class WebEngineBrowser : public QObject, public Browser {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "vexlo.Browser/1")
     Q_INTERFACES(vexlo::Browser)
 
 public:
-    // Loaded after the application has started, the engine does not set itself up. It warns that
-    // this call comes late, and then does the work.
-    WebEngineBrowser() { QtWebEngineQuick::initialize(); }
+    // The engine draws through Qt Quick, which may choose its graphics until its first window.
+    WebEngineBrowser() { QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGLRhi); }
 
     QWidget* Open(const QUrl& address, std::function<bool(const QUrl&)> may_load,
                   std::function<void(const QUrl&)> arrived) override {

@@ -1,6 +1,7 @@
 #include <QLocalServer>
 #include <QTest>
 #include <array>
+#include <csignal>
 
 #include <gmock/gmock.h>
 
@@ -55,9 +56,25 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !KeychainIsOnBus(); }, 60'000));
     }
 
-    void StartInstance(QProcess& instance, const QString& verb, const QString& argument) const {
+    void StartInstance(QProcess& instance, const QString& verb, const QString& argument,
+                       const QStringList& more = {}) const {
         Start(instance, VAULT_INSTANCE,
-              {from_path(config.path()), QString::number(patience_ms), verb, argument});
+              QStringList{from_path(config.path()), QString::number(patience_ms), verb, argument} +
+                  more);
+    }
+
+    /// Stops the keychain where it is, or lets it go on, as a password prompt would.
+    void HoldKeychain(bool held) const {
+        ::kill(static_cast<pid_t>(keyring_.processId()), held ? SIGSTOP : SIGCONT);
+    }
+
+    /// How many entries of ours the keychain holds.
+    qsizetype EntriesInKeychain() const {
+        QProcess question;
+        Start(question, "dbus-send",
+              {"--print-reply", "--dest=org.freedesktop.secrets", "/org/freedesktop/secrets",
+               "org.freedesktop.Secret.Service.SearchItems", "dict:string:string:server,Vexlo"});
+        return output_of(question).count("object path");
     }
 
     std::string Run(const QString& verb, const std::string& argument) const {
@@ -173,6 +190,32 @@ TEST_F(RealKeychain, IsNotAwaitedForEver) {
     patience_ms = 100;
     EXPECT_EQ(Run("unseal", Run("seal", "text")), "text");
     EXPECT_THAT(config.Names(), ElementsAre(EndsWith(".key")));
+}
+
+TEST_F(RealKeychain, AnAnswerAfterTheWaitIsToldOnceAndLeavesNoEntry) {
+    StartKeychain();
+    HoldKeychain(true);
+    patience_ms = 1000;
+    QProcess instance;
+    StartInstance(instance, "seal", "text", {"5000"});
+    ASSERT_TRUE(instance.waitForReadyRead(60'000));
+    HoldKeychain(false);  // It now takes the entry that was given up on.
+    const std::string sealed = output_of(instance).toStdString();
+    ASSERT_THAT(config.Names(), ElementsAre(EndsWith(".key")));
+
+    const QString told = instance.readAllStandardError();
+    const QString waiting =
+        "status: Waiting for the system keychain, which may be asking for "
+        "its password in a window of its own.\n";
+    const QString kept =
+        "notice: The system keychain did not answer, so the key that seals "
+        "your history, options and cloud sign-ins is kept in the file \"" +
+        from_path(config / config.Names()[0]) + "\"";
+    EXPECT_EQ(told.count(waiting), 1) << told.toStdString();
+    EXPECT_EQ(told.count("status: \n"), 1) << told.toStdString();
+    EXPECT_EQ(told.count(kept), 1) << told.toStdString();
+    EXPECT_EQ(EntriesInKeychain(), 0);
+    EXPECT_EQ(Run("unseal", sealed), "text");
 }
 
 }  // namespace
