@@ -32,8 +32,9 @@ public:
     using Channel::Close;
     using Channel::PeerAddress;
 
-    /// Whether it has asked for anything yet: a pairing or a message.
-    [[nodiscard]] bool HasAsked() const { return asked_; }
+    /// Whether it holds its place for nothing: it has asked for nothing yet, or its message has
+    /// been taken and only the sender's goodbye is to come.
+    [[nodiscard]] bool IsIdle() const { return !asked_ || served_; }
 
 private:
     void OnMessage(const wire::Message& message) override {
@@ -75,6 +76,7 @@ private:
         if (parcel_->Missing() > 0) return;
         inbox_->Accept(std::exchange(parcel_, nullptr), PeerAddress());
         Send(wire::Taken{});
+        served_ = true;
     }
 
     void OnClosed() override {
@@ -86,6 +88,7 @@ private:
 
     Listener& listener_;
     bool asked_ = false;
+    bool served_ = false;
     QPointer<Inbox> inbox_;
     std::shared_ptr<Parcel> parcel_;
 };
@@ -106,11 +109,11 @@ void Listener::incomingConnection(qintptr descriptor) {
     callers_.append(caller);
     if (FromHostOf(callers_, *caller).size() > max_callers_per_host) return caller->Close();
     if (callers_.size() <= max_callers) return;
-    // Someone gives way, so that a new peer is never locked out: whoever has waited longest without
-    // asking for anything, or else whoever has held a pairing longest. A message on its way stays.
-    const auto silent = std::ranges::find_if(
-        callers_, [&](const Caller* other) { return other != caller && !other->HasAsked(); });
-    if (silent != callers_.end()) return (*silent)->Close();
+    // Someone gives way, so that a new peer is never locked out: whoever has held a place for
+    // nothing longest, or else whoever has held a pairing longest. A message on its way stays.
+    const auto idle = std::ranges::find_if(
+        callers_, [&](const Caller* other) { return other != caller && other->IsIdle(); });
+    if (idle != callers_.end()) return (*idle)->Close();
     if (pairings_.isEmpty()) return caller->Close();
     pairings_.constFirst()->Close();
 }

@@ -317,28 +317,40 @@ TEST_F(Hostile, PairingsCannotLockANewPeerOut) {
     EXPECT_EQ(crowd[2].state(), QAbstractSocket::ConnectedState);
 }
 
-TEST_F(Hostile, SilentConnectionsCannotLockANewPeerOut) {
-    Node carol(network.Settings(), "carol");
-    const quint16 port = PortOf(carol);
-    // From four hosts, as many connections as each may hold, that never say a word.
-    std::deque<Client> crowd;
-    for (quint32 host = 2; host < 6; ++host) {
-        for (int count = 0; count < 32; ++count) {
-            crowd.emplace_back(port, "", std::nullopt, Origin{QHostAddress(0x7F000000u + host)});
-            ASSERT_TRUE(eventually(
-                [&] { return crowd.back().state() == QAbstractSocket::ConnectedState; }));
+TEST_F(Hostile, IdleConnectionsCannotLockANewPeerOut) {
+    // From four hosts, as many connections as each may hold: ones that never say a word, or ones
+    // whose empty message was taken and that never say goodbye.
+    for (const bool served : {false, true}) {
+        SCOPED_TRACE(served ? "served" : "silent");
+        Node carol(network.Settings(), "carol");
+        const quint16 port = PortOf(carol);
+        std::deque<Client> crowd;
+        for (quint32 host = 2; host < 6; ++host) {
+            for (int count = 0; count < 32; ++count) {
+                const Origin origin{QHostAddress(0x7F000000u + host)};
+                if (served) {
+                    Client& client =
+                        crowd.emplace_back(port, Offer(carol, "0", "0"), tls(), origin);
+                    ASSERT_TRUE(client.Hears(line("ready")) && client.Hears(line("taken")));
+                } else {
+                    Client& client = crowd.emplace_back(port, "", std::nullopt, origin);
+                    ASSERT_TRUE(eventually(
+                        [&] { return client.state() == QAbstractSocket::ConnectedState; }));
+                }
+            }
         }
-    }
-    QTest::qWait(50);
+        QTest::qWait(50);
+        const qsizetype shutdowns = alice.shutdowns.size();
 
-    Node dave(network.Settings(), "dave");
-    dave.Join(carol);
-    EXPECT_TRUE(dave.Send("let in"));
-    EXPECT_TRUE(eventually([&] { return carol.Hints() == QStringList{"let in"}; }));
-    // The longest silent gave way, and the pairing that had asked for its place stays.
-    EXPECT_TRUE(crowd.front().IsDropped());
-    EXPECT_EQ(crowd.back().state(), QAbstractSocket::ConnectedState);
-    EXPECT_THAT(alice.shutdowns, IsEmpty());
+        Node dave(network.Settings(), "dave");
+        dave.Join(carol);
+        EXPECT_TRUE(dave.Send("let in"));
+        EXPECT_TRUE(eventually([&] { return carol.Hints().contains("let in"); }));
+        // The longest idle gave way, and the pairing that had asked for its place stays.
+        EXPECT_TRUE(crowd.front().IsDropped());
+        EXPECT_EQ(crowd.back().state(), QAbstractSocket::ConnectedState);
+        EXPECT_EQ(alice.shutdowns.size(), shutdowns);
+    }
 }
 
 TEST_F(Hostile, OneHostGetsOnlySoManyConnections) {
