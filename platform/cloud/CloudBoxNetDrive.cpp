@@ -71,10 +71,16 @@ TCloudStorage::Refusal TCloudBoxNetDrive::Explain(const HttpReply& reply) const 
 QList<TCloudItem> TCloudBoxNetDrive::ListItems() {
     QList<TCloudItem> items;
     PageTrail pages(*this);
-    // A folder that is listed inside itself, or inside its own contents, is walked once.
+    // A folder that is listed inside itself, or inside its own contents, is walked once, and one
+    // nested deeper than can be shown is not walked at all.
     QSet<QString> walked;
-    for (QStringList folders = {QString()}; !folders.isEmpty();) {
-        const QString folder = folders.takeLast();
+    struct Folder {
+        QString id;
+        qsizetype depth;
+    };
+    for (std::vector<Folder> folders = {{QString(), 0}}; !folders.empty();) {
+        const auto [folder, depth] = folders.back();
+        folders.pop_back();
         if (walked.contains(folder_id(folder))) continue;
         walked.insert(folder_id(folder));
 
@@ -85,14 +91,18 @@ QList<TCloudItem> TCloudBoxNetDrive::ListItems() {
                 {"usemarker", "true"}, {"limit", "1000"}, {"fields", item_fields}};
             if (!marker.isEmpty()) query.append({"marker", marker});
             const QJsonObject page = Call({"GET", wire::address(path + "/items", query)});
-            const QJsonArray entries = wire::required_array(page["entries"]);
-            for (const QJsonValue entry : entries) {
+            for (const QJsonValue entry : wire::required_array(page["entries"])) {
                 if (entry["type"] == "web_link") continue;  // A bookmark has no content.
-                items.append(to_item(entry, folder));
-                if (items.last().IsFolder()) folders.append(items.last().Id);
+                TCloudItem item = to_item(entry, folder);
+                if (!pages.Take(entry["type"].toString() + ':' + item.Id)) continue;
+                if (item.IsFolder()) {
+                    require_showable_depth(depth + 1);
+                    folders.push_back({item.Id, depth + 1});
+                }
+                items.append(std::move(item));
             }
             marker = page["next_marker"].toString();
-            pages.Follow(marker, entries.size(), folder);
+            pages.Follow(marker, folder);
         } while (!marker.isEmpty());
     }
     return items;

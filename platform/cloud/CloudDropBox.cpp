@@ -113,11 +113,11 @@ QList<TCloudItem> TCloudDropBox::ListItems() {
         if (reply.status == 409 && Explain(reply).reason == "reset") throw ListingExpired();
 
         const QJsonObject page = Accepted(reply);
-        const QJsonArray entries = wire::required_array(page["entries"]);
-        for (const QJsonValue entry : entries) {
+        for (const QJsonValue entry : wire::required_array(page["entries"])) {
             const bool folder = entry[".tag"] == "folder";
             const TCloudItem item =
                 to_item(entry, folder ? TCloudItemType::ciFolder : TCloudItemType::ciFile);
+            pages.Take(item.Id);
             if (entry[".tag"] == "deleted") {
                 items.remove(item.Id);
             } else {
@@ -125,7 +125,7 @@ QList<TCloudItem> TCloudDropBox::ListItems() {
             }
         }
         if (!page["has_more"].toBool()) return items.values();
-        pages.Follow(page["cursor"].toString(), entries.size());
+        pages.Follow(page["cursor"].toString());
         request = Rpc("/files/list_folder/continue", {{"cursor", page["cursor"]}});
     }
 }

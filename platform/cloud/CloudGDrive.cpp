@@ -93,12 +93,12 @@ QList<TCloudItem> TCloudGDrive::Search(const QString& condition) {
                               {"fields", QString("nextPageToken,files(%1)").arg(item_fields)}};
         if (!page_token.isEmpty()) query.append({"pageToken", page_token});
         const QJsonObject page = Call({"GET", wire::address(endpoint_.api + "/files", query)});
-        const QJsonArray files = wire::required_array(page["files"]);
-        for (const QJsonValue file : files) {
-            items.append(to_item(file));
+        for (const QJsonValue file : wire::required_array(page["files"])) {
+            TCloudItem item = to_item(file);
+            if (pages.Take(item.Id)) items.append(std::move(item));
         }
         page_token = page["nextPageToken"].toString();
-        pages.Follow(page_token, files.size());
+        pages.Follow(page_token);
     } while (!page_token.isEmpty());
     return items;
 }

@@ -16,6 +16,12 @@ bool comes_first(const TCloudItem& a, const TCloudItem& b) {
 
 }  // namespace
 
+void require_showable_depth(qsizetype depth) {
+    if (depth > max_folder_depth) {
+        fail(QString("The folders are nested more than %1 deep.").arg(max_folder_depth));
+    }
+}
+
 QList<TCloudItem> nest_items(const QList<TCloudItem>& items) {
     QHash<QString, QList<TCloudItem>> levels;
     for (const TCloudItem& item : items) levels[item.ParentId].append(item);
@@ -28,9 +34,7 @@ QList<TCloudItem> nest_items(const QList<TCloudItem>& items) {
     };
     std::vector<Level> open;
     const auto enter = [&](const QString& parent_id) {
-        if (std::ssize(open) > max_folder_depth) {
-            fail(QString("The folders are nested more than %1 deep.").arg(max_folder_depth));
-        }
+        require_showable_depth(std::ssize(open));
         QList<TCloudItem> level = levels.take(parent_id);
         std::sort(level.begin(), level.end(), comes_first);
         open.push_back({std::move(level)});

@@ -27,6 +27,10 @@ struct TCloudItem {
 /// a tree by recursion, from the destructor of `TCloudItem` to the widgets that show it.
 inline constexpr int max_folder_depth = 1000;
 
+/// Raises when a folder `depth` levels below the root, where the root's own folders are 1, lies
+/// deeper than `max_folder_depth`.
+void require_showable_depth(qsizetype depth);
+
 /// Nests a flat list by `ParentId`, each level with its folders first and in the order of names.
 /// What cannot be reached from the root is left out. Raises when folders are nested deeper than
 /// `max_folder_depth`.

@@ -68,9 +68,9 @@ QList<TCloudItem> TCloudOneDrive::ListItems() {
         if (reply.status == 410) throw ListingExpired();
 
         const QJsonObject page = Accepted(reply);
-        const QJsonArray entries = wire::required_array(page["value"]);
-        for (const QJsonValue entry : entries) {
+        for (const QJsonValue entry : wire::required_array(page["value"])) {
             const TCloudItem item = to_item(entry);
+            pages.Take(item.Id);
             if (entry["root"].isObject()) {
                 root_id = item.Id;
             } else if (entry["deleted"].isObject()) {
@@ -80,7 +80,7 @@ QList<TCloudItem> TCloudOneDrive::ListItems() {
             }
         }
         const QString link = page["@odata.nextLink"].toString();
-        pages.Follow(link, entries.size());
+        pages.Follow(link);
         next = link.isEmpty() ? QUrl() : Named(link, endpoint_.api);
     }
     if (root_id.isEmpty()) wire::fail_unexpected_reply();

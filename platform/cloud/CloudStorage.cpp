@@ -1,5 +1,6 @@
 #include "platform/cloud/CloudStorage.h"
 
+#include <QCryptographicHash>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -260,20 +261,36 @@ bool TCloudStorage::IsOwn(const QUrl& url) const {
         [&](const QString& own) { return !own.isEmpty() && wire::same_origin(url, QUrl(own)); });
 }
 
-void TCloudStorage::PageTrail::Follow(const QString& page, qsizetype entries,
-                                      const QString& folder) {
-    if (seen_.contains(folder + '\n' + page)) {
+bool TCloudStorage::PageTrail::Take(const QString& id) {
+    // Far beyond a real drive, and still within what a tree can show.
+    constexpr qsizetype most_items = 1'000'000;
+    if (items_.contains(id)) return false;
+    if (items_.size() == most_items) {
+        fail(QString("%1 lists more than %L2 items, more than Vexlo can show.")
+                 .arg(storage_.name_)
+                 .arg(most_items));
+    }
+    items_.insert(id);
+    took_new_ = true;
+    return true;
+}
+
+void TCloudStorage::PageTrail::Follow(const QString& page, const QString& folder) {
+    const QByteArray digest =
+        QCryptographicHash::hash((folder + '\n' + page).toUtf8(), QCryptographicHash::Sha256);
+    if (pages_.contains(digest)) {
         fail(QString("%1 sent a listing that goes round in a circle.").arg(storage_.name_));
     }
-    seen_.insert(folder + '\n' + page);
+    pages_.insert(digest);
 
     // A service may send a short or empty page before the rest, but not page after page of them.
-    constexpr int most_empty_pages_in_a_row = 100;
-    empty_in_a_row_ = entries == 0 && !page.isEmpty() ? empty_in_a_row_ + 1 : 0;
-    if (empty_in_a_row_ > most_empty_pages_in_a_row) {
-        fail(QString("%1 sent %2 empty pages in a row of a listing.")
+    constexpr int most_fruitless_pages_in_a_row = 100;
+    fruitless_in_a_row_ =
+        std::exchange(took_new_, false) || page.isEmpty() ? 0 : fruitless_in_a_row_ + 1;
+    if (fruitless_in_a_row_ > most_fruitless_pages_in_a_row) {
+        fail(QString("%1 sent %2 pages in a row of a listing with nothing new on them.")
                  .arg(storage_.name_)
-                 .arg(empty_in_a_row_));
+                 .arg(fruitless_in_a_row_));
     }
 }
 

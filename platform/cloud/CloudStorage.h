@@ -103,21 +103,27 @@ protected:
     /// A listing that the service gave up halfway, and wants begun again.
     struct ListingExpired {};
 
-    /// The pages that one listing was led to, by marker, cursor or address. A service that names
-    /// one of them again, or names fresh ones with nothing on them, would lead the listing round
-    /// for ever.
+    /// The pages that one listing was led to, by marker, cursor or address, and the items that
+    /// they brought. A service that names a page again, or names fresh pages that bring nothing
+    /// new, would lead the listing round for ever.
     class PageTrail {
     public:
         explicit PageTrail(const TCloudStorage& storage) : storage_(storage) {}
+        /// Whether the item `id` is new to this listing. Raises past the most items that one
+        /// listing may hold.
+        bool Take(const QString& id);
         /// Raises when `page` was followed before, in the same `folder` where a listing walks
-        /// them one by one, or when it is the next of too many empty pages in a row. `entries`
-        /// is what the page that named it held.
-        void Follow(const QString& page, qsizetype entries, const QString& folder = {});
+        /// them one by one, or when it is the next of too many pages in a row that took no new
+        /// item.
+        void Follow(const QString& page, const QString& folder = {});
 
     private:
         const TCloudStorage& storage_;
-        QSet<QString> seen_;
-        int empty_in_a_row_ = 0;
+        /// Digests, which stay small whatever a service sends as a marker.
+        QSet<QByteArray> pages_;
+        QSet<QString> items_;
+        bool took_new_ = false;
+        int fruitless_in_a_row_ = 0;
     };
 
     TCloudStorage(QString name, OAuthDialect dialect, CloudEndpoint endpoint, TokenFile token_file,

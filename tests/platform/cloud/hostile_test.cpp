@@ -188,38 +188,50 @@ TEST_P(Bounds, AListingThatNamesAPageAgainEnds) {
     EXPECT_LE(server_->Count(pattern), 2);
 }
 
-TEST_P(Bounds, AListingOfEmptyPagesWithoutEndEnds) {
+TEST_P(Bounds, AListingOfPagesThatBringNothingNewEnds) {
     const QString api = server_->Endpoint().api;
-    const std::map<std::string, std::pair<QString, std::function<QJsonObject(QString)>>> pages = {
+    using Page = std::function<QJsonObject(QJsonArray, QString)>;
+    const std::map<std::string, std::tuple<QString, QJsonObject, Page>> services = {
         {"Box",
          {"GET /2.0/folders/0/items",
-          [](QString mark) {
-              return QJsonObject{{"entries", QJsonArray()}, {"next_marker", mark}};
+          {{"type", "file"}, {"id", "7"}, {"name", "same"}},
+          [](QJsonArray entries, QString mark) {
+              return QJsonObject{{"entries", entries}, {"next_marker", mark}};
           }}},
         {"Dropbox",
          {"POST /2/files/list_folder.*",
-          [](QString mark) {
-              return QJsonObject{{"entries", QJsonArray()}, {"cursor", mark}, {"has_more", true}};
+          {{".tag", "file"}, {"id", "id:7"}, {"name", "same"}, {"path_lower", "/same"}},
+          [](QJsonArray entries, QString mark) {
+              return QJsonObject{{"entries", entries}, {"cursor", mark}, {"has_more", true}};
           }}},
         {"Google",
          {"GET /drive/v3/files",
-          [](QString mark) {
-              return QJsonObject{{"files", QJsonArray()}, {"nextPageToken", mark}};
+          {{"id", "7"}, {"name", "same"}, {"parents", QJsonArray{"root-id"}}},
+          [](QJsonArray entries, QString mark) {
+              return QJsonObject{{"files", entries}, {"nextPageToken", mark}};
           }}},
         {"OneDrive",
          {"GET .*/delta",
-          [=](QString mark) {
-              return QJsonObject{{"value", QJsonArray()},
+          {{"id", "7"}, {"name", "same"}, {"file", QJsonObject()}},
+          [=](QJsonArray entries, QString mark) {
+              return QJsonObject{{"value", entries},
                                  {"@odata.nextLink", api + "/root/delta?token=" + mark}};
           }}},
     };
-    const auto& [pattern, page] = pages.at(service_.name);
-    for (int fresh = 1; fresh <= 200; ++fresh) {
-        server_->Inject(pattern, json_response(200, page(QString::number(fresh))));
+    const auto& [pattern, entry, page] = services.at(service_.name);
+    // Empty pages, and pages that bring the same item again, each with a marker of its own: the
+    // listing ends at the 101st page that brings nothing new. Were it to go on, it would reach the
+    // stand-in's own last page and succeed.
+    for (const QJsonArray& entries : {QJsonArray(), QJsonArray{entry}}) {
+        const int pages = entries.isEmpty() ? 101 : 102;
+        server_->requests.clear();
+        for (int fresh = 1; fresh <= pages; ++fresh) {
+            server_->Inject(pattern, json_response(200, page(entries, QString::number(fresh))));
+        }
+        EXPECT_THAT(raised_message([&] { client_->GetDriveInfo(); }),
+                    HasSubstr("with nothing new on them"));
+        EXPECT_EQ(server_->Count(pattern), pages);
     }
-    EXPECT_THAT(raised_message([&] { client_->GetDriveInfo(); }),
-                HasSubstr("empty pages in a row"));
-    EXPECT_LE(server_->Count(pattern), 102);
 }
 
 TEST_P(Bounds, ATransferThatTricklesEnds) {
@@ -257,6 +269,19 @@ TEST_P(Bounds, ADownloadEndsAsSoonAsItPassesTheFilesSize) {
         EXPECT_EQ(ContentOf(local), "local");
         EXPECT_THAT(local_.Names(), testing::ElementsAre("local"));
     }
+}
+
+TEST_F(Box, WalksNoFolderDeeperThanCanBeShown) {
+    RemoteFile("kept");
+    server_->drive.Put(QString("f/").repeated(max_folder_depth + 500));
+    server_->requests.clear();
+    EXPECT_THAT(raised_message([&] { client_->GetDriveInfo(); }), HasSubstr("nested more"));
+    // The root and each level that can be shown are listed; the last of them names the folder
+    // one deeper, which is not.
+    QSet<QString> listed;
+    for (const Request& request : server_->requests) listed.insert(request.path);
+    EXPECT_EQ(listed.size(), max_folder_depth + 1);
+    EXPECT_EQ(Item("kept").Size, 6);
 }
 
 TEST_F(Box, WalksAFolderThatListsItselfOnce) {
