@@ -151,14 +151,18 @@ TCloudItem TCloudGDrive::Store(const QString& parent_id, UploadSource& file) {
         Named(wire::required_text(QString(started.headers["location"])), endpoint_.content);
 
     // The service may keep less than it was sent, and says where to go on. Unless each step keeps
-    // a granule, or what is left, the same bytes could be sent again and again.
-    for (qint64 offset = 0;;) {
+    // a granule, or what is left, the same bytes could be sent again and again; and unless most
+    // of what is sent is kept, a piece could go some thirty times, a granule at a time.
+    const qint64 most_to_send = 2 * file.Size() + piece_size;
+    for (qint64 offset = 0, sent = 0;;) {
+        sent += std::min(piece_size, file.Size() - offset);
         const HttpReply reply = Send(file.Range(session, offset, piece_size));
         if (reply.status != resume_incomplete) return to_item(Accepted(reply));
 
         const qint64 kept = bytes_received(reply);
         if (kept > file.Size()) wire::fail_unexpected_reply();
-        if (kept < offset + std::clamp<qint64>(file.Size() - offset, 1, granule)) {
+        if (kept < offset + std::clamp<qint64>(file.Size() - offset, 1, granule) ||
+            sent >= most_to_send) {
             Refuse("it keeps too little of the file");
         }
         offset = kept;

@@ -334,6 +334,17 @@ TEST_F(Google, GivesUpAnUploadThatKeepsLessThanAGranuleAStep) {
                     HasSubstr("keeps too little of the file"));
         EXPECT_EQ(server_->Count("PUT .*"), std::ssize(steps));
     }
+
+    // A granule a step would send the rest of the file twelve times, 19.5 MiB in all. The sixth
+    // step goes past twice the file and a piece.
+    server_->requests.clear();
+    for (int granules = 1; granules < 12; ++granules) {
+        const QByteArray range = "bytes=0-" + QByteArray::number((granules << 18) - 1);
+        server_->Inject("PUT .*", {308, {}, {{"Range", range}}});
+    }
+    EXPECT_THAT(raised_message([&] { client_->Upload(nullptr, path); }),
+                HasSubstr("keeps too little of the file"));
+    EXPECT_EQ(server_->Count("PUT .*"), 6);
     EXPECT_THAT(server_->drive.Paths(), IsEmpty());
 }
 
