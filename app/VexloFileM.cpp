@@ -21,11 +21,7 @@ TVexloFile1::TVexloFile1(const Environment& environment, Dialogs& dialogs)
       download_folder_(environment.download_folder),
       shell_(dialogs),
       vault_(environment.config_folder,
-             {.waiting =
-                  [this, before = QString()](const QString& status) mutable {
-                      if (!status.isEmpty()) before = shell_.Status();
-                      shell_.SetStatus(status.isEmpty() ? before : status);
-                  },
+             {.waiting = [this](const QString& status) { shell_.ShowPassing(status); },
               .kept_in_file =
                   [this](const QString& notice) {
                       shell_.dialogs().Tell(Dialogs::Tone::notice, notice);

@@ -9,6 +9,10 @@ void Shell::SetStatus(const QString& status, Sentence kind) {
     emit StatusChanged(status_);
 }
 
+void Shell::ShowPassing(const QString& passing) {
+    emit StatusChanged(passing.isEmpty() ? status_ : passing);
+}
+
 void Shell::Run(const std::function<void()>& handler) {
     if (running_++ == 0) {
         status_set_ = false;

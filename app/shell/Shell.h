@@ -27,6 +27,9 @@ public:
     [[nodiscard]] const QString& Status() const { return status_; }
     /// The one way to the status line.
     void SetStatus(const QString& status, Sentence kind = Sentence::report);
+    /// Shows `passing` on the status line for a while, over the sentence that stands there, which
+    /// it leaves as it is; an empty text brings that sentence back.
+    void ShowPassing(const QString& passing);
 
     /// Runs a handler, and shows an exception that leaves it in a message box. One that succeeds
     /// clears a complaint that was there before it.
