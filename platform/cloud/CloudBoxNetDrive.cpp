@@ -11,6 +11,8 @@ constexpr qint64 smallest_file_in_parts = 20 << 20;
 /// part of a byte would take a request for each.
 constexpr qint64 smallest_part = 1 << 20;
 constexpr qint64 largest_part = 512 << 20;
+/// What the service says of a part it has taken: its id, offset, size and digest.
+constexpr qsizetype most_part_record_bytes = 1024;
 constexpr auto item_fields = "type,id,name,size,created_at,modified_at";
 
 QString folder_id(const QString& id) {
@@ -164,7 +166,13 @@ QJsonObject TCloudBoxNetDrive::StoreInParts(const QString& parent_id, UploadSour
         HttpRequest request = file.Range(part_url, offset, part_size);
         request.headers["Digest"] = "sha=" + sha1(request.body).toBase64();
         whole.addData(request.body);
-        parts.append(Call(request).value("part"));
+        // Each is held until the commit: a few ids and numbers, and nothing that the service
+        // could swell.
+        const QJsonObject taken = Call(request).value("part").toObject();
+        if (taken.isEmpty() || wire::to_json(taken).size() > most_part_record_bytes) {
+            wire::fail_unexpected_reply();
+        }
+        parts.append(taken);
     }
 
     HttpRequest commit = wire::json_request("POST", commit_url, {{"parts", parts}});

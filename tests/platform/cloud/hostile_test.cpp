@@ -317,6 +317,22 @@ TEST_F(Box, RefusesPartsSmallerThanAMebibyte) {
     EXPECT_EQ(server_->Count("PUT .*"), 0);
 }
 
+TEST_F(Box, HoldsNoPartRecordThatTheServiceSwells) {
+    server_->tamper = [](const Request& request, Response& response) {
+        if (!request.Is("PUT /sessions/.*")) return;
+        QJsonObject reply = QJsonDocument::fromJson(response.body).object();
+        QJsonObject part = reply["part"].toObject();
+        part["part_id"] = QString(1 << 20, u'p');
+        reply["part"] = part;
+        response.body = QJsonDocument(reply).toJson();
+    };
+    EXPECT_THAT(raised_message(
+                    [&] { client_->Upload(nullptr, LocalFile("big", QByteArray(20 << 20, 'b'))); }),
+                HasSubstr("cannot be understood"));
+    EXPECT_EQ(server_->Count("PUT .*"), 1);
+    EXPECT_EQ(server_->Count("POST .*/commit"), 0);
+}
+
 TEST_F(Google, GivesUpAnUploadThatKeepsLessThanAGranuleAStep) {
     const QString path = LocalFile("file", QByteArray(3 << 20, 'g'));
     const Response kept_mebibyte = {308, {}, {{"Range", "bytes=0-1048575"}}};
