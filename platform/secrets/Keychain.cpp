@@ -21,10 +21,17 @@ constexpr auto waiting_status =
     "Waiting for the system keychain, which may be asking for its password in a window of its "
     "own.";
 
-/// Takes the entry out of the keychain. Nobody waits for it: should it fail, the entry is one that
-/// no sealed data names.
-void remove(const QString& name) {
+/// Takes the entry out of the keychain, then runs `gone` if the keychain no longer holds it. Nobody
+/// waits for it: should it fail, the entry is one that no sealed data names.
+void remove(const QString& name, std::function<void()> gone = {}) {
     auto* job = new QKeychain::DeletePasswordJob(service);
+    if (gone) {
+        QObject::connect(job, &QKeychain::Job::finished, job, [job, gone = std::move(gone)] {
+            if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound) {
+                gone();
+            }
+        });
+    }
     job->setKey(name);
     job->start();
 }
@@ -91,6 +98,10 @@ Outcome Keychain::Write(const QString& name, const QString& text) const {
     // A keychain that failed may still carry out the write later.
     if (outcome != Outcome::done) remove(name);
     return outcome;
+}
+
+void Keychain::Forget(const QString& name, std::function<void()> gone) const {
+    remove(name, std::move(gone));
 }
 
 }  // namespace vexlo

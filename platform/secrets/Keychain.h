@@ -32,6 +32,9 @@ public:
     /// `done` when the entry was written and could then be read back. Otherwise no entry is left:
     /// not even when the keychain takes it after the wait is over.
     [[nodiscard]] Outcome Write(const QString& name, const QString& text) const;
+    /// Takes the entry out without waiting, and runs `gone` once the keychain has said that it no
+    /// longer holds it. A locked keychain may say so too: ask it of one that has just answered.
+    void Forget(const QString& name, std::function<void()> gone) const;
 
 private:
     std::chrono::milliseconds patience_;
