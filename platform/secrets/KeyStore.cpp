@@ -1,6 +1,7 @@
 #include "platform/secrets/KeyStore.h"
 
 #include <QDir>
+#include <QFile>
 
 #include "crypto/base/FileReplacement.h"
 #include "crypto/base/random.h"
@@ -30,8 +31,19 @@ QString suffix_of(Place place) {
     return place == Place::keychain ? ".keychain" : ".key";
 }
 
+/// An empty file of this suffix names a keychain entry that may have been taken after the wait for
+/// it was over, which is to be taken out again.
+constexpr auto abandoned_suffix = ".abandoned";
+
 QString entry_of(const KeyName& name) {
     return name_prefix + name.id.toHex();
+}
+
+/// The id in the name of one of the key files, if it is well-formed.
+std::optional<QByteArray> id_of(const QFileInfo& file) {
+    QByteArray id = QByteArray::fromHex(file.baseName().section(u'-', -1).toLatin1());
+    if (id.size() != KeyName::id_size) return std::nullopt;
+    return id;
 }
 
 }  // namespace
@@ -51,6 +63,7 @@ KeyName KeyStore::Current() {
                               .arg(QDir::toNativeSeparators(PathOf(*current_))));
         }
     }
+    if (outcome == Outcome::done) ForgetAbandoned();
     return *current_;
 }
 
@@ -75,13 +88,16 @@ std::optional<KeyName> KeyStore::CurrentInKeychain(Outcome& outcome) {
     KeyName name = new_name(Place::keychain);
     SecretBytes key = random_bytes(key_size);
     outcome = keychain_.Write(entry_of(name), to_byte_array(key).toHex());
+    if (outcome == Outcome::unanswered) {
+        // The keychain takes the entry out if it answers while we run. It may answer later, when
+        // the session bus has given up on it or after we are gone.
+        WriteMarker(QDir(folder_).filePath(entry_of(name) + abandoned_suffix));
+    }
     if (outcome != Outcome::done) return std::nullopt;
     keys_.emplace(name.id, std::move(key));
-    try {
-        WriteFile(name, {});
-    } catch (const EFileError&) {
-        // Sealed data names its key, so all that follows is that the next run makes another.
-    }
+    // Sealed data names its key, so without the marker all that follows is that the next run
+    // makes another.
+    WriteMarker(PathOf(name));
     return name;
 }
 
@@ -95,7 +111,7 @@ KeyName KeyStore::CurrentInFile() {
         }
     }
     KeyName name = new_name(Place::file);
-    WriteFile(name, random_bytes(key_size));
+    WriteFile(PathOf(name), random_bytes(key_size));
     return name;
 }
 
@@ -117,17 +133,27 @@ void KeyStore::LoadFromFile(const KeyName& name) {
     keys_.emplace(name.id, std::move(key));
 }
 
+void KeyStore::ForgetAbandoned() const {
+    const QString pattern = QString(name_prefix) + u'*' + abandoned_suffix;
+    for (const QFileInfo& file : QDir(folder_).entryInfoList({pattern}, QDir::Files)) {
+        const std::optional<QByteArray> id = id_of(file);
+        if (!id || *id == current_->id) continue;
+        keychain_.Forget(entry_of({Place::keychain, *id}),
+                         [path = file.filePath()] { QFile::remove(path); });
+    }
+}
+
 bool KeyStore::IsKeyFileName(const QString& name) {
     return name.startsWith(name_prefix) &&
-           (name.endsWith(suffix_of(Place::keychain)) || name.endsWith(suffix_of(Place::file)));
+           (name.endsWith(suffix_of(Place::keychain)) || name.endsWith(suffix_of(Place::file)) ||
+            name.endsWith(abandoned_suffix));
 }
 
 std::optional<KeyName> KeyStore::Newest(Place place) const {
     const QString pattern = QString(name_prefix) + u'*' + suffix_of(place);
     const QFileInfoList files = QDir(folder_).entryInfoList({pattern}, QDir::Files, QDir::Time);
     for (const QFileInfo& file : files) {
-        KeyName name{place, QByteArray::fromHex(file.baseName().section(u'-', -1).toLatin1())};
-        if (name.id.size() == KeyName::id_size) return name;
+        if (auto id = id_of(file)) return KeyName{place, std::move(*id)};
     }
     return std::nullopt;
 }
@@ -136,11 +162,20 @@ QString KeyStore::PathOf(const KeyName& name) const {
     return QDir(folder_).filePath(entry_of(name) + suffix_of(name.place));
 }
 
-void KeyStore::WriteFile(const KeyName& name, ByteView content) const {
+void KeyStore::WriteFile(const QString& path, ByteView content) const {
     QDir().mkpath(folder_);  // If this fails, creating the file says why.
-    FileReplacement file(to_path(PathOf(name)), FileReplacement::Permissions::owner_only);
+    FileReplacement file(to_path(path), FileReplacement::Permissions::owner_only);
     file.Write(content);
     file.Commit();
+}
+
+void KeyStore::WriteMarker(const QString& path) const {
+    try {
+        WriteFile(path, {});
+    } catch (const EFileError&) {
+        // A folder that cannot be written stops nothing. Without its marker, a key is made anew in
+        // the next run, and an abandoned entry may stay.
+    }
 }
 
 }  // namespace vexlo

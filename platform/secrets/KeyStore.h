@@ -50,10 +50,14 @@ private:
     [[nodiscard]] KeyName CurrentInFile();
     [[nodiscard]] Keychain::Outcome LoadFromKeychain(const KeyName& name);
     void LoadFromFile(const KeyName& name);
+    /// Takes out the entries whose writes were given up on, now that the keychain answers.
+    void ForgetAbandoned() const;
 
     [[nodiscard]] std::optional<KeyName> Newest(KeyName::Place place) const;
     [[nodiscard]] QString PathOf(const KeyName& name) const;
-    void WriteFile(const KeyName& name, ByteView content) const;
+    void WriteFile(const QString& path, ByteView content) const;
+    /// An empty file, if it can be written.
+    void WriteMarker(const QString& path) const;
 
     QString folder_;
     Keychain keychain_;

@@ -42,6 +42,7 @@ TEST(OwnFiles, AreKnownUnderEveryName) {
         {other + "/key-hard", true},
         {config + "/sealing-key-0123456789abcdef.key", true},
         {config + "/sealing-key-fedcba9876543210.keychain", true},
+        {config + "/sealing-key-00112233445566ff.abandoned", true},
         {data + "/Table.cds.enc", false},
         {data + "/Table.cds-journal.dec", false},
         {data + "/sealing-key-0123456789abcdef.key", false},

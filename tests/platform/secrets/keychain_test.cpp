@@ -19,6 +19,7 @@ using testing::Each;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
+using testing::UnorderedElementsAre;
 
 /// A real keychain on a bus of its own. The bus starts no services, so nobody is ever prompted.
 class RealKeychain : public testing::Test {
@@ -77,10 +78,20 @@ protected:
         return output_of(question).count("object path");
     }
 
-    std::string Run(const QString& verb, const std::string& argument) const {
+    /// Lingering, it waits for what it sent without waiting for it.
+    std::string Run(const QString& verb, const std::string& argument,
+                    const QStringList& linger = {}) const {
         QProcess instance;
-        StartInstance(instance, verb, argument.c_str());
+        StartInstance(instance, verb, argument.c_str(), linger);
         return output_of(instance).toStdString();
+    }
+
+    fs::path ConfigFileEndingIn(const std::string& suffix) const {
+        for (const std::string& name : config.Names()) {
+            if (name.ends_with(suffix)) return config / name;
+        }
+        ADD_FAILURE() << "No " << suffix << " file";
+        return {};
     }
 
     TemporaryFolder home;
@@ -189,7 +200,7 @@ TEST_F(RealKeychain, IsNotAwaitedForEver) {
     ASSERT_TRUE(silent_bus.listen(from_path(home / "bus")));
     patience_ms = 100;
     EXPECT_EQ(Run("unseal", Run("seal", "text")), "text");
-    EXPECT_THAT(config.Names(), ElementsAre(EndsWith(".key")));
+    EXPECT_THAT(config.Names(), UnorderedElementsAre(EndsWith(".key"), EndsWith(".abandoned")));
 }
 
 TEST_F(RealKeychain, AnAnswerAfterTheWaitIsToldOnceAndLeavesNoEntry) {
@@ -201,7 +212,7 @@ TEST_F(RealKeychain, AnAnswerAfterTheWaitIsToldOnceAndLeavesNoEntry) {
     ASSERT_TRUE(instance.waitForReadyRead(60'000));
     HoldKeychain(false);  // It now takes the entry that was given up on.
     const std::string sealed = output_of(instance).toStdString();
-    ASSERT_THAT(config.Names(), ElementsAre(EndsWith(".key")));
+    ASSERT_THAT(config.Names(), UnorderedElementsAre(EndsWith(".key"), EndsWith(".abandoned")));
 
     const QString told = instance.readAllStandardError();
     const QString waiting =
@@ -210,12 +221,37 @@ TEST_F(RealKeychain, AnAnswerAfterTheWaitIsToldOnceAndLeavesNoEntry) {
     const QString kept =
         "notice: The system keychain did not answer, so the key that seals "
         "your history, options and cloud sign-ins is kept in the file \"" +
-        from_path(config / config.Names()[0]) + "\"";
+        from_path(ConfigFileEndingIn(".key")) + "\"";
     EXPECT_EQ(told.count(waiting), 1) << told.toStdString();
     EXPECT_EQ(told.count("status: \n"), 1) << told.toStdString();
     EXPECT_EQ(told.count(kept), 1) << told.toStdString();
     EXPECT_EQ(EntriesInKeychain(), 0);
     EXPECT_EQ(Run("unseal", sealed), "text");
+}
+
+TEST_F(RealKeychain, AnEntryTakenAfterTheProgramGaveUpGoesWhenTheKeychainAnswersAgain) {
+    // As if the keychain had taken the entry once the session bus or the program had given up.
+    StartKeychain();
+    Run("seal", "abandoned");
+    const fs::path marker = ConfigFileEndingIn(".keychain");
+    fs::rename(marker, fs::path(marker).replace_extension(".abandoned"));
+    ASSERT_EQ(EntriesInKeychain(), 1);
+
+    // A locked keychain seems not to hold it either, so it is only taken out once one answers.
+    StartKeychain("");
+    const std::string locked = Run("seal", "while locked", {"1000"});
+    StopKeychain();
+    const std::string gone = Run("seal", "while gone", {"1000"});
+    EXPECT_THAT(config.Names(), UnorderedElementsAre(EndsWith(".key"), EndsWith(".abandoned")));
+
+    StartKeychain();
+    EXPECT_EQ(EntriesInKeychain(), 1);
+    const std::string answered = Run("seal", "answered", {"1000"});
+    EXPECT_EQ(EntriesInKeychain(), 1);
+    EXPECT_THAT(config.Names(), UnorderedElementsAre(EndsWith(".key"), EndsWith(".keychain")));
+    EXPECT_EQ(Run("unseal", locked), "while locked");
+    EXPECT_EQ(Run("unseal", gone), "while gone");
+    EXPECT_EQ(Run("unseal", answered), "answered");
 }
 
 }  // namespace
