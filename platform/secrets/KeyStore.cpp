@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <utility>
 
 #include "crypto/base/FileReplacement.h"
 #include "crypto/base/random.h"
@@ -63,7 +64,6 @@ KeyName KeyStore::Current() {
                               .arg(QDir::toNativeSeparators(PathOf(*current_))));
         }
     }
-    if (outcome == Outcome::done) ForgetAbandoned();
     return *current_;
 }
 
@@ -98,6 +98,7 @@ std::optional<KeyName> KeyStore::CurrentInKeychain(Outcome& outcome) {
     // Sealed data names its key, so without the marker all that follows is that the next run
     // makes another.
     WriteMarker(PathOf(name));
+    ForgetAbandoned();
     return name;
 }
 
@@ -121,6 +122,7 @@ Outcome KeyStore::LoadFromKeychain(const KeyName& name) {
     const QByteArray key = QByteArray::fromHex(text.toLatin1());
     if (key.size() != key_size) return Outcome::not_found;
     keys_.emplace(name.id, SecretBytes(key.begin(), key.end()));
+    ForgetAbandoned();
     return Outcome::done;
 }
 
@@ -133,11 +135,12 @@ void KeyStore::LoadFromFile(const KeyName& name) {
     keys_.emplace(name.id, std::move(key));
 }
 
-void KeyStore::ForgetAbandoned() const {
+void KeyStore::ForgetAbandoned() {
+    if (std::exchange(forgot_abandoned_, true)) return;
     const QString pattern = QString(name_prefix) + u'*' + abandoned_suffix;
     for (const QFileInfo& file : QDir(folder_).entryInfoList({pattern}, QDir::Files)) {
         const std::optional<QByteArray> id = id_of(file);
-        if (!id || *id == current_->id) continue;
+        if (!id || keys_.contains(*id)) continue;
         keychain_.Forget(entry_of({Place::keychain, *id}),
                          [path = file.filePath()] { QFile::remove(path); });
     }

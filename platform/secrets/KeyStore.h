@@ -50,8 +50,9 @@ private:
     [[nodiscard]] KeyName CurrentInFile();
     [[nodiscard]] Keychain::Outcome LoadFromKeychain(const KeyName& name);
     void LoadFromFile(const KeyName& name);
-    /// Takes out the entries whose writes were given up on, now that the keychain answers.
-    void ForgetAbandoned() const;
+    /// Takes out the entries whose writes were given up on, the first time that the keychain
+    /// answers.
+    void ForgetAbandoned();
 
     [[nodiscard]] std::optional<KeyName> Newest(KeyName::Place place) const;
     [[nodiscard]] QString PathOf(const KeyName& name) const;
@@ -64,6 +65,7 @@ private:
     Notice kept_in_file_;
     std::optional<KeyName> current_;
     std::map<QByteArray, SecretBytes> keys_;  ///< By id.
+    bool forgot_abandoned_ = false;
 };
 
 }  // namespace vexlo

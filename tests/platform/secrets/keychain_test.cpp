@@ -78,7 +78,7 @@ protected:
         return output_of(question).count("object path");
     }
 
-    /// Lingering, it waits for what it sent without waiting for it.
+    /// `linger`: how long in ms the instance goes on serving the keychain after its result.
     std::string Run(const QString& verb, const std::string& argument,
                     const QStringList& linger = {}) const {
         QProcess instance;
@@ -227,31 +227,34 @@ TEST_F(RealKeychain, AnAnswerAfterTheWaitIsToldOnceAndLeavesNoEntry) {
     EXPECT_EQ(told.count(kept), 1) << told.toStdString();
     EXPECT_EQ(EntriesInKeychain(), 0);
     EXPECT_EQ(Run("unseal", sealed), "text");
+
+    // Its marker goes once the keychain answers in time.
+    Run("seal", "answered", {"1000"});
+    EXPECT_THAT(config.Names(), UnorderedElementsAre(EndsWith(".key"), EndsWith(".keychain")));
 }
 
-TEST_F(RealKeychain, AnEntryTakenAfterTheProgramGaveUpGoesWhenTheKeychainAnswersAgain) {
-    // As if the keychain had taken the entry once the session bus or the program had given up.
+TEST_F(RealKeychain, AnEntryTakenAfterTheProgramWasGoneGoesWhenTheKeychainNextAnswers) {
     StartKeychain();
-    Run("seal", "abandoned");
+    const std::string kept = Run("seal", "kept");
+    const fs::path in_use = ConfigFileEndingIn(".keychain");
+    // As if the keychain had taken an entry once the program had given up on it and gone.
+    fs::rename(in_use, home / "aside");
+    Run("seal", "given up on");
     const fs::path marker = ConfigFileEndingIn(".keychain");
     fs::rename(marker, fs::path(marker).replace_extension(".abandoned"));
-    ASSERT_EQ(EntriesInKeychain(), 1);
+    fs::rename(home / "aside", in_use);
+    ASSERT_EQ(EntriesInKeychain(), 2);
 
-    // A locked keychain seems not to hold it either, so it is only taken out once one answers.
+    // A locked keychain seems not to hold it either.
     StartKeychain("");
-    const std::string locked = Run("seal", "while locked", {"1000"});
-    StopKeychain();
-    const std::string gone = Run("seal", "while gone", {"1000"});
-    EXPECT_THAT(config.Names(), UnorderedElementsAre(EndsWith(".key"), EndsWith(".abandoned")));
+    EXPECT_THAT(Run("unseal", kept, {"1000"}), HasSubstr("Unlock the keychain"));
+    EXPECT_TRUE(fs::exists(fs::path(marker).replace_extension(".abandoned")));
 
     StartKeychain();
+    EXPECT_EQ(Run("unseal", kept, {"1000"}), "kept");
     EXPECT_EQ(EntriesInKeychain(), 1);
-    const std::string answered = Run("seal", "answered", {"1000"});
-    EXPECT_EQ(EntriesInKeychain(), 1);
-    EXPECT_THAT(config.Names(), UnorderedElementsAre(EndsWith(".key"), EndsWith(".keychain")));
-    EXPECT_EQ(Run("unseal", locked), "while locked");
-    EXPECT_EQ(Run("unseal", gone), "while gone");
-    EXPECT_EQ(Run("unseal", answered), "answered");
+    EXPECT_THAT(config.Names(), ElementsAre(in_use.filename().string()));
+    EXPECT_EQ(Run("unseal", kept), "kept");  // The entry left is the one in use.
 }
 
 }  // namespace
