@@ -40,10 +40,6 @@ TVexloFile1::TVexloFile1(const Environment& environment, Dialogs& dialogs)
              [this](CloudService service) { return options_.CloudApp(service); }),
       zips_(shell_, settings_, encrypt_) {
     settings_.ROOTPATH = environment.data_folder;
-    settings_.own_files =
-        OwnFiles(environment.data_folder,
-                 QStringList{history_table_name, options_table_name} + token_file_names(),
-                 environment.config_folder);
     ConnectTabs();
     StartClock();
     FormCreate();

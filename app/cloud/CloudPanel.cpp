@@ -259,7 +259,6 @@ void CloudPanel::TIDownldBtnClick() {
         download_filter(item.FileName), 2);
     if (path.isEmpty()) return;
     const QString target = with_default_extension(path, item);
-    settings_.own_files.Refuse(target);
     {
         const auto tidy = qScopeGuard([this] {
             ui_->ProgressBar1->hide();

@@ -6,6 +6,7 @@
 #include "app/shell/paths.h"
 #include "app/shell/text_form.h"
 #include "crypto/base/FileReplacement.h"
+#include "crypto/base/OwnFiles.h"
 #include "platform/conversions.h"
 #include "platform/tethering/wire.h"
 #include "ui_SharePanel.h"
@@ -104,7 +105,7 @@ void Receiver::ReceiveFile(const Message& message, QIODevice& stream) {
     }
 
     const QString path = join_path(settings_.SENDFILE_PATH, name);
-    settings_.own_files.Refuse(path);
+    OwnFiles::Refuse(to_path(path));  // Before the question, which it would make pointless.
 
     const bool is_media = message.kind == MessageKind::media;
     const QString question = is_media ? "Do You want to Add this Media or Database File - "

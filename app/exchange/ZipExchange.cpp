@@ -16,7 +16,6 @@ void ZipExchange::TEZipBtnClick() {
     const Page& page = pages_.ActivePage();
     const QStringList files = page.Files();
     const QString zip_path = join_path(settings_.ZIPPATH, file_name_of(files.first()) + ".zip");
-    settings_.own_files.Refuse(zip_path);
     const int count = CreateZipFile(zip_path, files, page.Information());
     shell_.SetStatus("Added " + QString::number(count) + " Files To " + zip_path);
 }
@@ -28,7 +27,7 @@ void ZipExchange::TEUnZipBtnClick() {
     const QString folder = unzip_folder(settings_.UNZIPPATH, chosen.first());
     const auto information = [&] {
         const WaitCursor wait;
-        return unpack_zip(chosen.first(), folder, settings_.own_files);
+        return unpack_zip(chosen.first(), folder);
     }();
     if (!information) {
         return shell_.dialogs().Tell(

@@ -87,14 +87,12 @@ QString unzip_folder(const QString& parent, const QString& zip_path) {
     return join_path(parent, name);
 }
 
-std::optional<QStringList> unpack_zip(const QString& zip_path, const QString& folder,
-                                      const OwnFiles& own) {
+std::optional<QStringList> unpack_zip(const QString& zip_path, const QString& folder) {
     const TZipFile zip(zip_path);
     require_plain_names(zip);
     std::optional<QStringList> information;
     if (zip.Contains(key_member)) information = read_information(zip);
-    zip.ExtractZipFile(folder,
-                       [&](const std::filesystem::path& path) { own.Refuse(from_path(path)); });
+    zip.ExtractZipFile(folder);
     return information;
 }
 

@@ -3,8 +3,6 @@
 #include <QStringList>
 #include <optional>
 
-#include "app/shell/own_files.h"
-
 /// The transfer zip holds a page's files, its information text encrypted, and the key to that text.
 /// docs/exchange.md has the format. The text reaches the disk only in its encrypted form.
 namespace vexlo {
@@ -17,8 +15,7 @@ int CreateZipFile(const QString& zip_path, const QStringList& files,
 [[nodiscard]] QString unzip_folder(const QString& parent, const QString& zip_path);
 
 /// Extracts every member and gives the information text, or nothing for a zip that is not ours.
-/// Refuses the whole zip when a member would land on one of `own`.
-[[nodiscard]] std::optional<QStringList> unpack_zip(const QString& zip_path, const QString& folder,
-                                                    const OwnFiles& own);
+/// Refuses the whole zip when a member would land on one of the program's own files.
+[[nodiscard]] std::optional<QStringList> unpack_zip(const QString& zip_path, const QString& folder);
 
 }  // namespace vexlo

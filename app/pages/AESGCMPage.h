@@ -16,6 +16,7 @@ public:
 private:
     void SetupAESGCMEncryption();
 
+    TCipherComponent& Cipher() override { return AESGCM1; }
     Text Encrypt(TextView plain) override;
     Text Decrypt(TextView encrypted) override;
     void EncryptFile(const FilePaths& paths) override;

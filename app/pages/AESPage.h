@@ -15,6 +15,7 @@ public:
 private:
     void SetupAESEncryption();
 
+    TCipherComponent& Cipher() override { return AESEncryption1; }
     Text Encrypt(TextView plain) override { return AESEncryption1.Encrypt(plain); }
     Text Decrypt(TextView encrypted) override { return AESEncryption1.Decrypt(encrypted); }
     void EncryptFile(const FilePaths& paths) override;

@@ -14,9 +14,7 @@
 namespace vexlo {
 namespace {
 
-void check_output(const OwnFiles& own, const QString& source, const QString& output,
-                  const QString& verb) {
-    own.Refuse(output);
+void check_output(const QString& source, const QString& output, const QString& verb) {
     if (same_file(to_path(source), to_path(output))) {
         fail("Impossible to " + verb + " the file in the same file");
     }
@@ -101,8 +99,10 @@ void CipherPage::EncFBtnClick() {
         ui_->TagEdit2->clear();
         for (const QString& source : sources) {
             const QString output = EncryptedPath(source, {});
-            settings_.own_files.Refuse(output);
-            settings_.own_files.Refuse(TagPath(source, output));
+            FileReplacement::Check(to_path(output));
+            if (const QString tag = TagPath(source, output); !tag.isEmpty()) {
+                FileReplacement::Check(to_path(tag));
+            }
         }
 
         OutputClaims claims(sources);
@@ -128,7 +128,7 @@ void CipherPage::EncryptFields(OutputClaims& claims) {
     const QString tag = TagPath(source, output);
     for (const QString& path : {output, tag}) {
         if (path.isEmpty()) continue;
-        check_output(settings_.own_files, source, path, "encrypt");
+        check_output(source, path, "encrypt");
         claims.Claim(path, source);
     }
     if (field.isEmpty() && PlacesOutputAway() && !MayReplace(output, source)) {
@@ -183,10 +183,26 @@ void CipherPage::DenFBtnClick() {
         return shell_.SetStatus("You must Enter a Name for the Decrypted File here.",
                                 Shell::Sentence::complaint);
     }
-    for (const QString& input : inputs) check_output(settings_.own_files, input, output, "decrypt");
+    for (const QString& input : inputs) check_output(input, output, "decrypt");
 
-    const WaitCursor wait;
-    DecryptFile({to_path(output), to_path(encrypted), to_path(ui_->TagEdit2->text())});
+    // The output may be the user's original, or a file edited since it was encrypted.
+    bool kept = false;
+    Cipher().SetOnReplace([&](const std::filesystem::path&) {
+        kept = !shell_.dialogs().Ask(Dialogs::Tone::warning,
+                                     "\"" + output +
+                                         "\" already exists and differs from what this decryption "
+                                         "gives (a wrong key gives unreadable bytes). Replace it?");
+        return !kept;
+    });
+    const auto unset = qScopeGuard([this] { Cipher().SetOnReplace({}); });
+    {
+        const WaitCursor wait;
+        DecryptFile({to_path(output), to_path(encrypted), to_path(ui_->TagEdit2->text())});
+    }
+    if (kept) {
+        return shell_.SetStatus("\"" + encrypted + "\" was not decrypted, and \"" + output +
+                                "\" was kept.");
+    }
     ui_->Edit1->setText(output);
     paired_ = {output, encrypted, ui_->TagEdit2->text()};
 }

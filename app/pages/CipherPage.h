@@ -5,6 +5,7 @@
 
 #include "app/pages/Page.h"
 #include "crypto/base/types.h"
+#include "crypto/cipher/CipherComponent.h"
 
 namespace vexlo {
 
@@ -51,6 +52,7 @@ protected:
     /// The number of characters that a key must have under the chosen items.
     [[nodiscard]] virtual int KeyCharacters() const = 0;
 
+    [[nodiscard]] virtual TCipherComponent& Cipher() = 0;
     // These follow a `Setup`.
     [[nodiscard]] virtual Text Encrypt(TextView plain) = 0;
     [[nodiscard]] virtual Text Decrypt(TextView encrypted) = 0;

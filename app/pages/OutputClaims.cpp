@@ -1,6 +1,6 @@
 #include "app/pages/OutputClaims.h"
 
-#include "app/shell/own_files.h"
+#include "app/shell/real_path.h"
 #include "platform/conversions.h"
 
 namespace vexlo {

@@ -180,7 +180,6 @@ void RSAPage::RSASavFleBtnClick() {
         return shell_.SetStatus("Click in the Encrypted Text or in the Signature to choose it.",
                                 Shell::Sentence::complaint);
     }
-    settings_.own_files.Refuse(path);
     if (QFileInfo::exists(path)) fail("This File already exists !");
 
     FileReplacement file(to_path(path));

@@ -15,6 +15,7 @@ private:
     void SetupSPKEncryption();
 
     int KeyCharacters() const override;
+    TCipherComponent& Cipher() override { return SPECKEncryption1; }
     Text Encrypt(TextView plain) override { return SPECKEncryption1.Encrypt(plain); }
     Text Decrypt(TextView encrypted) override { return SPECKEncryption1.Decrypt(encrypted); }
     void EncryptFile(const FilePaths& paths) override;

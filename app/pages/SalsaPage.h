@@ -15,6 +15,7 @@ private:
     void SetupSALSAEncryption();
 
     int KeyCharacters() const override;
+    TCipherComponent& Cipher() override { return SalsaEncryption1; }
     Text Encrypt(TextView plain) override { return SalsaEncryption1.Encrypt(plain); }
     Text Decrypt(TextView encrypted) override { return SalsaEncryption1.Decrypt(encrypted); }
     void EncryptFile(const FilePaths& paths) override;

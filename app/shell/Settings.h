@@ -3,8 +3,6 @@
 #include <QColor>
 #include <QString>
 
-#include "app/shell/own_files.h"
-
 namespace vexlo {
 
 /// The folders and options in force. The main window writes them; tabs and pages only read.
@@ -13,7 +11,6 @@ struct Settings {
     QString SENDFILE_PATH;  ///< Received files.
     QString ZIPPATH;        ///< Transfer zips that were made here.
     QString UNZIPPATH;      ///< Transfer zips that were unpacked here.
-    OwnFiles own_files;     ///< Never to be replaced by what is written for the user.
 
     QString LOCAL_USER;
     QColor FONT_COLOR;  ///< Invalid when tiles follow the theme.

@@ -2,8 +2,8 @@
 
 #include "app/shell/file_kinds.h"
 #include "app/shell/forms.h"
-#include "app/shell/own_files.h"
 #include "app/shell/previews.h"
+#include "app/shell/real_path.h"
 #include "platform/conversions.h"
 #include "ui_HistoryTab.h"
 

@@ -130,7 +130,7 @@ crypto_status TAESGCM::DecryptAndVerifyFromFile(const Path& source, const Path& 
     RequireAllDistinct(source, destination, tag);
     FileReplacement draft(destination);
     const crypto_status result = DecryptToDraft(input, draft, read_tag(tag_input));
-    if (result == status::ok) draft.Commit();
+    if (result == status::ok && MayReplace(draft)) draft.Commit();
     return result;
 }
 

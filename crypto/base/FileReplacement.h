@@ -1,23 +1,40 @@
 #pragma once
 
+#include <memory>
+#include <system_error>
+
 #include "crypto/base/FileStream.h"
 
 namespace vexlo {
 
+class OwnFiles;
+
 /// The one way to write a file. The bytes go to a private file beside the target, which takes the
 /// target's place in a single step on `Commit`. Until then, and after any failure or crash, the
-/// target is as it was; without a `Commit` nothing is left behind.
+/// target is as it was; without a `Commit` nothing is left behind but, after a kill, a hidden file
+/// that the next write into that folder removes, by this process or any other.
 ///
-/// A new file is private to its owner. Failures raise `EFileError`.
+/// A file that an owner claims (`OwnFiles`) is refused, unless that owner writes it. A new file is
+/// private to its owner. Failures raise `EFileError`.
 class FileReplacement : public TFileStream {
 public:
     /// What becomes of the permissions of a file that is replaced.
     enum class Permissions { keep, owner_only };
 
     /// Refuses a target that exists and is not a regular file. A symbolic link is not one.
+    /// `owner` may write the names that it claims.
     explicit FileReplacement(const std::filesystem::path& target,
-                             Permissions permissions = Permissions::keep);
+                             Permissions permissions = Permissions::keep,
+                             const OwnFiles* owner = nullptr);
     ~FileReplacement() override;
+
+    /// Raises what constructing one for `target` would, and writes nothing: for a run of several
+    /// files that must be refused before the first is written.
+    static void Check(const std::filesystem::path& target, const OwnFiles* owner = nullptr);
+
+    /// Whether a file stands at the target with other bytes than those written so far: sizes
+    /// first, then the bytes. Leaves the position at the end.
+    [[nodiscard]] bool ReplacesOtherBytes();
 
     /// Brings the bytes to the disk, and gives the file a name beside the target. Files that
     /// belong together are all flushed before the first is committed, so that a full disk cannot
@@ -35,19 +52,28 @@ public:
     /// Flushes, and puts the file in place.
     void Commit();
 
-    /// Whether a file of this name can only be what an instance that was killed left behind.
-    [[nodiscard]] static bool IsTemporaryName(const std::filesystem::path& name);
-
     /// Commits two files that are useless apart. Both are flushed first, and when this one cannot
     /// be put in place, what `companion` replaced is put back (on file systems with hard links).
+    /// A crash between the two steps leaves `companion` new and this one old: docs say so.
     void CommitWith(FileReplacement& companion);
 
+    /// The lock that keeps this process's temporary files in one folder from being cleared.
+    class Holder;
+
 private:
+    /// Gives the file a name of `holder_`'s, by linking `descriptor_` or else by creating it.
+    void Name(bool create);
     void InheritPermissions();
 
     Permissions permissions_;
+    std::shared_ptr<Holder> holder_;
     /// Empty while the file has no name, and once it is in place.
     std::filesystem::path temporary_;
 };
+
+/// Makes the folder `path`, as `FileReplacement` makes a file: never under a name that an owner
+/// claims, which raises `Exception`. As `std::filesystem::create_directory` otherwise: whether it
+/// was made, false with `error` clear where a folder already stood.
+bool create_folder(const std::filesystem::path& path, std::error_code& error);
 
 }  // namespace vexlo

@@ -114,11 +114,13 @@ void TBlockCipherComponent::DecryptStream(TStream& source, TStream& destination)
 }
 
 void TBlockCipherComponent::EncryptFileW(const Path& source, const Path& destination) {
-    OnFiles(source, destination, std::bind_front(&TBlockCipherComponent::EncryptStream, this));
+    OnFiles(source, destination, std::bind_front(&TBlockCipherComponent::EncryptStream, this),
+            Direction::encrypt);
 }
 
 void TBlockCipherComponent::DecryptFileW(const Path& source, const Path& destination) {
-    OnFiles(source, destination, std::bind_front(&TBlockCipherComponent::DecryptStream, this));
+    OnFiles(source, destination, std::bind_front(&TBlockCipherComponent::DecryptStream, this),
+            Direction::decrypt);
 }
 
 void TBlockCipherComponent::CheckIVLength(std::size_t length) const {

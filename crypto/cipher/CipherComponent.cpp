@@ -30,12 +30,16 @@ SecretBytes TCipherComponent::OnBytes(ByteView source, const StreamOperation& op
 }
 
 void TCipherComponent::OnFiles(const Path& source, const Path& destination,
-                               const StreamOperation& operation) {
+                               const StreamOperation& operation, Direction direction) const {
     TFileStream input(source);
     RequireDistinct(source, destination);
     FileReplacement output(destination);
     operation(input, output);
-    output.Commit();
+    if (direction == Direction::encrypt || MayReplace(output)) output.Commit();
+}
+
+bool TCipherComponent::MayReplace(FileReplacement& draft) const {
+    return !FOnReplace || !draft.ReplacesOtherBytes() || FOnReplace(draft.Path());
 }
 
 void TCipherComponent::RequireDistinct(const Path& a, const Path& b) {

@@ -6,12 +6,18 @@
 
 namespace vexlo {
 
+class FileReplacement;
+
+/// Given the path of a file that a decryption would replace with other bytes; false keeps it.
+using TReplaceEvent = std::function<bool(const std::filesystem::path& target)>;
+
 /// What all ciphers share: the key, the form of their texts, and these rules.
 ///
 /// - An operation raises `Exception` unless a key of the current key length is set.
 /// - A stream is read or written from its position on. After a failure a destination stream may
 ///   hold part of the result.
 /// - A destination file is replaced only by a complete result; after a failure it is as it was.
+///   A file decryption asks `OnReplace` first when that file holds other bytes than the result.
 /// - Source and destination must be different streams, or different files by any name.
 ///
 /// docs/encrypted-files.md gives the layouts.
@@ -30,6 +36,12 @@ public:
     [[nodiscard]] TUnicode Unicode() const { return FUnicode; }
     void SetUnicode(TUnicode uni) { FUnicode = uni; }
 
+    /// Asked before a file decryption replaces a file that holds other bytes than its result: a
+    /// wrong key gives bytes that are no use, and the file may be the user's original. When it
+    /// answers false, the file is kept and nothing is written. Unset, every file is replaced.
+    [[nodiscard]] const TReplaceEvent& OnReplace() const { return FOnReplace; }
+    void SetOnReplace(TReplaceEvent handler) { FOnReplace = std::move(handler); }
+
 protected:
     using Path = std::filesystem::path;
     using StreamOperation = std::function<void(TStream& source, TStream& destination)>;
@@ -47,8 +59,11 @@ protected:
 
     /// Run `operation` from bytes to bytes, and from a file to a file.
     [[nodiscard]] static SecretBytes OnBytes(ByteView source, const StreamOperation& operation);
-    static void OnFiles(const Path& source, const Path& destination,
-                        const StreamOperation& operation);
+    enum class Direction { encrypt, decrypt };
+    void OnFiles(const Path& source, const Path& destination, const StreamOperation& operation,
+                 Direction direction) const;
+    /// Whether the decryption in `draft` may take its target's place, by `OnReplace`.
+    [[nodiscard]] bool MayReplace(FileReplacement& draft) const;
 
     static void RequireDistinct(const Path& a, const Path& b);
     static void RequireDistinct(const TStream& a, const TStream& b);
@@ -66,6 +81,7 @@ private:
     SecretText FKey;
     TConvertType FOutputFormat = TConvertType::hexa;
     TUnicode FUnicode = TUnicode::yesUni;
+    TReplaceEvent FOnReplace;
 };
 
 }  // namespace vexlo

@@ -57,11 +57,13 @@ void TSalsaEncryption::DecryptStream(TStream& source, TStream& destination) {
 }
 
 void TSalsaEncryption::EncryptFile(const Path& source, const Path& destination) {
-    OnFiles(source, destination, std::bind_front(&TSalsaEncryption::EncryptStream, this));
+    OnFiles(source, destination, std::bind_front(&TSalsaEncryption::EncryptStream, this),
+            Direction::encrypt);
 }
 
 void TSalsaEncryption::DecryptFile(const Path& source, const Path& destination) {
-    OnFiles(source, destination, std::bind_front(&TSalsaEncryption::DecryptStream, this));
+    OnFiles(source, destination, std::bind_front(&TSalsaEncryption::DecryptStream, this),
+            Direction::decrypt);
 }
 
 std::size_t TSalsaEncryption::KeySize() const {

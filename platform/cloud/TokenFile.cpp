@@ -16,6 +16,11 @@ constexpr std::pair<const char*, QString Tokens::*> entries[] = {
 
 }  // namespace
 
+TokenFile::TokenFile(QString path, Vault& vault)
+    : path_(std::move(path)),
+      own_(to_path(path_).parent_path(), {to_path(path_).filename().string()}),
+      vault_(vault) {}
+
 Tokens TokenFile::Load() const {
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -40,7 +45,7 @@ void TokenFile::Save(const Tokens& tokens) const {
         if ((tokens.*token).isEmpty()) continue;
         text += prefix + vault_.Seal((tokens.*token).toUtf8()).toBase64() + '\n';
     }
-    FileReplacement file(to_path(path_), FileReplacement::Permissions::owner_only);
+    FileReplacement file(to_path(path_), FileReplacement::Permissions::owner_only, &own_);
     file.Write(view_of(text));
     file.Commit();
 }

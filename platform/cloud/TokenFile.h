@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "crypto/base/OwnFiles.h"
+
 namespace vexlo {
 
 class Vault;
@@ -15,7 +17,8 @@ struct Tokens {
 class TokenFile {
 public:
     /// `vault` must outlive the file. It is not opened until there is a token to seal or unseal.
-    TokenFile(QString path, Vault& vault) : path_(std::move(path)), vault_(vault) {}
+    /// Claims the file's name for as long as it lives.
+    TokenFile(QString path, Vault& vault);
 
     /// A token that is missing or cannot be unsealed is empty: a new sign-in replaces it.
     [[nodiscard]] Tokens Load() const;
@@ -23,6 +26,7 @@ public:
 
 private:
     QString path_;
+    OwnFiles own_;
     Vault& vault_;
 };
 

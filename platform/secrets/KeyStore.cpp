@@ -49,6 +49,15 @@ std::optional<QByteArray> id_of(const QFileInfo& file) {
 
 }  // namespace
 
+KeyStore::KeyStore(QString config_folder, Keychain keychain, Notice kept_in_file)
+    : folder_(std::move(config_folder)),
+      // A stray file under one of these names would be taken for a key, or make one be forgotten.
+      own_(to_path(folder_),
+           {std::string(name_prefix) + "*.key", std::string(name_prefix) + "*.keychain",
+            std::string(name_prefix) + "*" + abandoned_suffix}),
+      keychain_(std::move(keychain)),
+      kept_in_file_(std::move(kept_in_file)) {}
+
 KeyName KeyStore::Current() {
     if (current_) return *current_;
     Outcome outcome = Outcome::failed;
@@ -146,12 +155,6 @@ void KeyStore::ForgetAbandoned() {
     }
 }
 
-bool KeyStore::IsKeyFileName(const QString& name) {
-    return name.startsWith(name_prefix) &&
-           (name.endsWith(suffix_of(Place::keychain)) || name.endsWith(suffix_of(Place::file)) ||
-            name.endsWith(abandoned_suffix));
-}
-
 std::optional<KeyName> KeyStore::Newest(Place place) const {
     const QString pattern = QString(name_prefix) + u'*' + suffix_of(place);
     const QFileInfoList files = QDir(folder_).entryInfoList({pattern}, QDir::Files, QDir::Time);
@@ -167,7 +170,7 @@ QString KeyStore::PathOf(const KeyName& name) const {
 
 void KeyStore::WriteFile(const QString& path, ByteView content) const {
     QDir().mkpath(folder_);  // If this fails, creating the file says why.
-    FileReplacement file(to_path(path), FileReplacement::Permissions::owner_only);
+    FileReplacement file(to_path(path), FileReplacement::Permissions::owner_only, &own_);
     file.Write(content);
     file.Commit();
 }

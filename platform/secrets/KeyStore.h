@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "crypto/base/OwnFiles.h"
 #include "crypto/base/wipe.h"
 #include "platform/secrets/Keychain.h"
 
@@ -29,10 +30,8 @@ public:
     using Notice = std::function<void(const QString&)>;
 
     /// `kept_in_file` is told where the key went when the keychain did not answer in time.
-    KeyStore(QString config_folder, Keychain keychain, Notice kept_in_file = {})
-        : folder_(std::move(config_folder)),
-          keychain_(std::move(keychain)),
-          kept_in_file_(std::move(kept_in_file)) {}
+    /// Claims the names of keys and markers in `config_folder` for as long as it lives.
+    KeyStore(QString config_folder, Keychain keychain, Notice kept_in_file = {});
 
     /// The key to seal with, made if there is none: in the keychain, or else in a file.
     [[nodiscard]] KeyName Current();
@@ -40,10 +39,6 @@ public:
     /// The 32 bytes of a key. Asks only once for a key that it gets, and again for one that it
     /// did not.
     [[nodiscard]] const SecretBytes& Fetch(const KeyName& name);
-
-    /// Whether a file of this name in the configuration folder is, or would be taken for, one of
-    /// the keys or their markers.
-    [[nodiscard]] static bool IsKeyFileName(const QString& name);
 
 private:
     [[nodiscard]] std::optional<KeyName> CurrentInKeychain(Keychain::Outcome& outcome);
@@ -61,6 +56,7 @@ private:
     void WriteMarker(const QString& path) const;
 
     QString folder_;
+    OwnFiles own_;
     Keychain keychain_;
     Notice kept_in_file_;
     std::optional<KeyName> current_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/secrets/Vault.h"
+#include "platform/tables/table_claim.h"
 
 namespace vexlo {
 
@@ -39,7 +40,9 @@ struct HistoryRecord : HistoryEntry {
 /// Each operation opens the file, creating it when missing, and raises `Exception` on failure.
 class HistoryTable {
 public:
-    HistoryTable(QString file, Vault& vault) : file_(std::move(file)), vault_(vault) {}
+    /// Claims the table's names for as long as it lives.
+    HistoryTable(QString file, Vault& vault)
+        : file_(std::move(file)), own_(claim_table(file_)), vault_(vault) {}
 
     /// Overwrites the record of the same two paths, which keeps its id and place, or appends one.
     /// The table fills in `id`, the two file names, `Yearmnday` and `LastUpdate`.
@@ -52,6 +55,7 @@ public:
 
 private:
     QString file_;
+    OwnFiles own_;
     Vault& vault_;
 };
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "platform/secrets/Vault.h"
+#include "platform/tables/table_claim.h"
 
 namespace vexlo {
 
@@ -23,7 +24,9 @@ struct Options {
 /// Each operation opens the file, creating it when missing, and raises `Exception` on failure.
 class OptionsTable {
 public:
-    OptionsTable(QString file, Vault& vault) : file_(std::move(file)), vault_(vault) {}
+    /// Claims the table's names for as long as it lives.
+    OptionsTable(QString file, Vault& vault)
+        : file_(std::move(file)), own_(claim_table(file_)), vault_(vault) {}
 
     /// The defaults until something is saved.
     [[nodiscard]] Options Load() const;
@@ -40,6 +43,7 @@ public:
 
 private:
     QString file_;
+    OwnFiles own_;
     Vault& vault_;
 };
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/conversions.h"
+#include "platform/tables/table_claim.h"
 
 namespace vexlo {
 namespace {
@@ -48,6 +49,12 @@ QString reason_of(const QSqlError& error) {
 }
 
 }  // namespace
+
+OwnFiles claim_table(const QString& path) {
+    const fs::path file = to_path(path);
+    const std::string name = file.filename().string();
+    return {file.parent_path(), {name, name + "-journal", name + "-wal", name + "-shm"}};
+}
 
 TableFile::Connection::Connection() : name(QUuid::createUuid().toString()) {
     QSqlDatabase::addDatabase("QSQLITE", name);

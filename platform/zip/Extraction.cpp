@@ -40,22 +40,8 @@ Extraction::~Extraction() {
 void Extraction::MakeFolder(const fs::path& path) {
     std::error_code error;
     if (fs::is_symlink(path, error)) refuse_folder(path, "It is a link");
-    if (fs::create_directory(path, error)) new_folders_.push_back(path);
+    if (create_folder(path, error)) new_folders_.push_back(path);
     if (error) refuse_folder(path, error.message());
-    if (cleared_folders_.insert(path).second) ClearLeftovers(path);
-}
-
-// Where the system has no files without names, a member waits under a temporary name.
-void Extraction::ClearLeftovers(const fs::path& path) {
-    std::error_code error;  // What cannot be cleared stays, and harms nothing.
-    for (fs::directory_iterator entry(path, error), end; !error && entry != end;
-         entry.increment(error)) {
-        std::error_code ignored;
-        if (entry->symlink_status(ignored).type() == fs::file_type::regular &&
-            FileReplacement::IsTemporaryName(entry->path().filename())) {
-            fs::remove(entry->path(), ignored);
-        }
-    }
 }
 
 void Extraction::AddFolder(const fs::path& name) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <deque>
-#include <set>
 #include <vector>
 
 #include "crypto/base/FileReplacement.h"
@@ -10,7 +9,7 @@ namespace vexlo {
 
 /// Files and folders that appear below one folder together or not at all: without a `Commit`,
 /// nothing is left behind, and where the system has files without names not even a kill leaves a
-/// file of the first 16. What a kill did leave, the next extraction into that folder removes. No
+/// file of the first 16. What a kill did leave, the next write into that folder removes. No
 /// link is followed at or below that folder. Names are relative and free of "..". Failures raise
 /// `Exception`.
 class Extraction {
@@ -32,12 +31,9 @@ public:
 
 private:
     void MakeFolder(const std::filesystem::path& path);
-    /// Removes what a killed extraction left in a folder that was there before.
-    void ClearLeftovers(const std::filesystem::path& path);
 
     std::filesystem::path folder_;
     std::vector<std::filesystem::path> new_folders_;
-    std::set<std::filesystem::path> cleared_folders_;
     std::deque<FileReplacement> files_;
     /// The last so many of `files_` still have their descriptors, and maybe no name.
     std::size_t open_files_ = 0;

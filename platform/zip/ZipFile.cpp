@@ -156,14 +156,12 @@ QByteArray TZipFile::Read(const QString& name, qint64 limit) const {
     return content;
 }
 
-void TZipFile::ExtractZipFile(const QString& folder,
-                              const std::function<void(const fs::path&)>& vet) const {
+void TZipFile::ExtractZipFile(const QString& folder) const {
     std::vector<std::pair<Entry, fs::path>> members;
     Places places("extract", path_);
     for (zip_int64_t index = 0; index < zip_get_num_entries(archive_.get(), 0); ++index) {
         const Entry entry = EntryAt(index);
         members.emplace_back(entry, places.Claim(entry.name));
-        if (vet) vet(to_path(folder) / members.back().second);
     }
 
     Extraction extraction(to_path(folder));

@@ -44,10 +44,8 @@ public:
     ///
     /// Refuses a name that is absolute, holds ".." or occurs twice; a member that is encrypted or
     /// is neither file nor folder; a link on the way to a member; and a `folder` that is a link or
-    /// ends in "." or "..". `vet`, when given, sees the path of each member first, and may raise to
-    /// refuse the zip.
-    void ExtractZipFile(const QString& folder,
-                        const std::function<void(const std::filesystem::path&)>& vet = {}) const;
+    /// ends in "." or "..", and a file or folder that one of the program's owners claims.
+    void ExtractZipFile(const QString& folder) const;
 
 private:
     struct Entry;

@@ -1,8 +1,4 @@
-#include "app/shell/own_files.h"
-
 #include <QBuffer>
-
-#include <unistd.h>
 
 #include "platform/zip/ZipFile.h"
 #include "tests/app/Program.h"
@@ -12,51 +8,6 @@ namespace vexlo::test {
 namespace {
 
 const char* const refusal = "is one of Vexlo's own files";
-
-TEST(OwnFiles, AreKnownUnderEveryName) {
-    const TemporaryFolder root;
-    const QString data = from_path(root / "data");
-    const QString config = from_path(root / "config");
-    const QString other = from_path(root / "other");
-    for (const QString& folder : {data, config, other}) QDir().mkpath(folder);
-    write_file(root / "data/Table.cds", view_of(QByteArray("rows")));
-    write_file(root / "config/sealing-key-0123456789abcdef.key", view_of(QByteArray("key")));
-    QFile::link(data, other + "/data-link");
-    QFile::link(data + "/Table.cds", other + "/table-link");
-    ASSERT_EQ(::link(qPrintable(data + "/Table.cds"), qPrintable(other + "/table-hard")), 0);
-    ASSERT_EQ(::link(qPrintable(config + "/sealing-key-0123456789abcdef.key"),
-                     qPrintable(other + "/key-hard")),
-              0);
-    const OwnFiles own(data, {"Table.cds", "token.ini"}, config);
-
-    const std::pair<QString, bool> cases[] = {
-        {data + "/Table.cds", true},
-        {data + "/Table.cds-journal", true},
-        {data + "/Table.cds-wal", true},
-        {data + "/Table.cds-shm", true},
-        {data + "/token.ini", true},
-        {data + "/../data/./Table.cds", true},
-        {other + "/data-link/token.ini", true},
-        {other + "/table-link", true},
-        {other + "/table-hard", true},
-        {other + "/key-hard", true},
-        {config + "/sealing-key-0123456789abcdef.key", true},
-        {config + "/sealing-key-fedcba9876543210.keychain", true},
-        {config + "/sealing-key-00112233445566ff.abandoned", true},
-        {data + "/Table.cds.enc", false},
-        {data + "/Table.cds-journal.dec", false},
-        {data + "/sealing-key-0123456789abcdef.key", false},
-        {config + "/Table.cds", false},
-        {other + "/Table.cds", false},
-        {other + "/token.ini", false},
-        {"", false},
-    };
-    for (const auto& [path, is_own] : cases)
-        EXPECT_EQ(own.Contains(path), is_own) << path.toStdString();
-    EXPECT_THROW(own.Refuse(other + "/table-hard"), Exception);
-    EXPECT_NO_THROW(own.Refuse(other + "/Table.cds"));
-    EXPECT_FALSE(OwnFiles().Contains("Table.cds"));
-}
 
 class AESPageOutput : public testing::Test {
 protected:

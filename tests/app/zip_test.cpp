@@ -166,8 +166,7 @@ TEST_F(TransferZip, UnknownItemsAreHandedOnAsThoseTheyFallTo) {
     receiver.Click("SPKEncFBtn");
 
     receiver.Click("TEZipBtn");
-    const auto text =
-        unpack_zip(receiver.Home("Downloads/SendZip/a.enc.zip"), sender.Home("out"), {});
+    const auto text = unpack_zip(receiver.Home("Downloads/SendZip/a.enc.zip"), sender.Home("out"));
     EXPECT_EQ(text.value().mid(1, 3), QStringList({"OFB", "base64url", "(64, 4)"}));
 
     receiver.ClickRow("ListBox2", 0);

@@ -66,7 +66,7 @@ TEST_F(Files, CompanionIsPutBackWhenTheOtherFileFails) {
         FileReplacement file(doomed / "file");
         file.Flush();
         // Only the last step can notice that the flushed file has gone.
-        fs::remove(doomed / doomed.Names().at(0));
+        fs::remove(doomed / doomed.Names().back());
 
         FileReplacement companion(companion_path);
         EXPECT_THROW(file.CommitWith(companion), EFileError);

@@ -246,10 +246,10 @@ TEST_F(Zip, ClearsWhatAKilledExtractionLeft) {
         write_file(root / name, bytes_of("left"));
     }
     fs::create_symlink(root / "out/sub/.vexlo-9", root / "out/.vexlo-5");
-    EXPECT_EQ(Extract({{"sub/new"}}, "out"), "no exception");
-    EXPECT_THAT(root.Names(),
-                ElementsAre("in.zip", "out", "out/.vexlo-", "out/.vexlo-1a", "out/.vexlo-5",
-                            "out/.vexlo-77.enc", "out/sub", "out/sub/new", "out/vexlo-1"));
+    EXPECT_EQ(Extract({{"new"}, {"sub/new"}}, "out"), "no exception");
+    EXPECT_THAT(root.Names(), ElementsAre("in.zip", "out", "out/.vexlo-", "out/.vexlo-1a",
+                                          "out/.vexlo-5", "out/.vexlo-77.enc", "out/new", "out/sub",
+                                          "out/sub/new", "out/vexlo-1"));
 }
 
 TEST_F(Zip, KeepsAReserveOfFreeSpace) {

@@ -1,0 +1,212 @@
+#include "crypto/base/OwnFiles.h"
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "crypto/base/Exception.h"
+
+namespace vexlo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Identity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> identity_of(const fs::path& path, bool follow = true) {
+    struct stat info {};
+    if ((follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) {
+        return std::nullopt;
+    }
+    return Identity{info.st_dev, info.st_ino};
+}
+
+/// The claims in force. Owners come and go with the windows that hold them.
+struct Registry {
+    std::mutex mutex;
+    std::vector<const OwnFiles::Claim*> claims;
+};
+
+Registry& registry() {
+    static Registry instance;
+    return instance;
+}
+
+}  // namespace
+
+struct OwnFiles::Claim {
+    Claim(fs::path folder_, std::vector<std::string> patterns_)
+        : folder(std::move(folder_)), patterns(std::move(patterns_)) {}
+    Claim(const Claim&) = delete;
+    Claim& operator=(const Claim&) = delete;
+    ~Claim() {
+        Registry& all = registry();
+        const std::scoped_lock lock(all.mutex);
+        std::erase(all.claims, this);
+    }
+
+    fs::path folder;
+    std::vector<std::string> patterns;
+};
+
+namespace {
+
+/// Letters that a case-ignoring file system takes for the ASCII letters of our names: it compares
+/// upper cases, and "ı" (U+0131), "ſ" (U+017F) and the Kelvin sign (U+212A) have ASCII ones.
+std::string folded(std::string_view name) {
+    static constexpr std::pair<std::string_view, char> lookalikes[] = {
+        {"\xC4\xB1", 'i'}, {"\xC5\xBF", 's'}, {"\xE2\x84\xAA", 'k'}};
+    std::string result;
+    result.reserve(name.size());
+    while (!name.empty()) {
+        const auto lookalike = std::ranges::find_if(
+            lookalikes, [&](const auto& pair) { return name.starts_with(pair.first); });
+        if (lookalike != std::end(lookalikes)) {
+            result += lookalike->second;
+            name.remove_prefix(lookalike->first.size());
+            continue;
+        }
+        const char c = name.front();
+        result += 'A' <= c && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        name.remove_prefix(1);
+    }
+    return result;
+}
+
+template <class Visit>
+void for_each_name(const fs::path& folder, Visit visit) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != ".." && !visit(name)) break;
+    }
+    ::closedir(listing);
+}
+
+/// Whether the folder takes "Abc" and "ABC" for one name. Asked of an entry with a letter in it;
+/// a folder with none is taken to ignore case, which refuses a little more than it must.
+bool ignores_case(const fs::path& folder) {
+#ifdef _PC_CASE_SENSITIVE
+    const long answer = ::pathconf(folder.c_str(), _PC_CASE_SENSITIVE);
+    if (answer == 0 || answer == 1) return answer == 0;
+#endif
+    std::optional<bool> ignores;
+    for_each_name(folder, [&](std::string_view name) {
+        std::string swapped(name);
+        for (char& c : swapped) {
+            if ('a' <= c && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+            else if ('A' <= c && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        }
+        if (swapped == name) return true;
+        const auto as_is = identity_of(folder / name, false);
+        ignores = as_is && identity_of(folder / swapped, false) == as_is;
+        return false;
+    });
+    return ignores.value_or(true);
+}
+
+bool claims_name(const OwnFiles::Claim& claim, std::string_view name, bool fold) {
+    return std::ranges::any_of(claim.patterns, [&](const std::string& pattern) {
+        return OwnFiles::Matches(name, pattern, fold);
+    });
+}
+
+/// Whether `target` is another hard link of a file that `claim` holds.
+bool is_link_of(const OwnFiles::Claim& claim, Identity target) {
+    bool found = false;
+    for_each_name(claim.folder, [&](std::string_view name) {
+        found = claims_name(claim, name, false) && identity_of(claim.folder / name) == target;
+        return !found;
+    });
+    return found;
+}
+
+[[noreturn]] void refuse(const fs::path& target) {
+    throw Exception("\"" + target.string() +
+                    "\" is one of Vexlo's own files, which keep its history, options, sign-ins and "
+                    "keys. Nothing was written, and the file is as it was.");
+}
+
+}  // namespace
+
+OwnFiles::OwnFiles(fs::path folder, std::vector<std::string> patterns)
+    : claim_(std::make_shared<Claim>(std::move(folder), std::move(patterns))) {
+    if (claim_->folder.empty()) claim_->folder = ".";
+    std::error_code unknown;  // Then it stays as given, and is found by its identity all the same.
+    if (fs::path absolute = fs::absolute(claim_->folder, unknown); !unknown) {
+        claim_->folder = std::move(absolute);
+    }
+    Registry& all = registry();
+    const std::scoped_lock lock(all.mutex);
+    all.claims.push_back(claim_.get());
+}
+
+void OwnFiles::Refuse(const fs::path& target, const OwnFiles* writer) {
+    // A link is no way in either, though a write would refuse it for what it is.
+    std::error_code unresolved;
+    if (fs::is_symlink(target, unresolved)) {
+        const fs::path resolved = fs::weakly_canonical(target, unresolved);
+        if (!unresolved && resolved != target) Refuse(resolved, writer);
+    }
+
+    const fs::path name = target.filename();
+    if (name.empty() || name == "." || name == "..") return;
+    const auto folder = identity_of(target.has_parent_path() ? target.parent_path() : ".");
+    if (!folder) return;
+    struct stat existing {};
+    const bool linked = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+                        existing.st_nlink > 1;
+
+    const auto holds = [&](const Claim& claim) {
+        return identity_of(claim.folder) == folder &&
+               claims_name(claim, name.native(), ignores_case(claim.folder));
+    };
+    // An owner writes its own files, which a second instance of it claims as well.
+    if (writer && holds(*writer->claim_)) return;
+
+    Registry& all = registry();
+    const std::scoped_lock lock(all.mutex);
+    for (const Claim* claim : all.claims) {
+        if (holds(*claim)) refuse(target);
+        if (linked && is_link_of(*claim, {existing.st_dev, existing.st_ino})) refuse(target);
+    }
+}
+
+bool OwnFiles::Matches(std::string_view name, std::string_view pattern, bool fold) {
+    const std::string folded_name = fold ? folded(name) : std::string(name);
+    const std::string folded_pattern = fold ? folded(pattern) : std::string(pattern);
+    const std::string_view text = folded_name;
+    const std::string_view shape = folded_pattern;
+
+    // The usual backtracking over the last "*": linear for patterns with one.
+    std::size_t t = 0, p = 0, star = std::string_view::npos, resume = 0;
+    while (t < text.size()) {
+        if (p < shape.size() && shape[p] == '*') {
+            star = p++;
+            resume = t;
+        } else if (p < shape.size() && shape[p] == text[t]) {
+            ++p, ++t;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < shape.size() && shape[p] == '*') ++p;
+    return p == shape.size();
+}
+
+}  // namespace vexlo
