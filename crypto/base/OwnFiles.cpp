@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -93,28 +94,51 @@ void for_each_name(const fs::path& folder, Visit visit) {
     ::closedir(listing);
 }
 
-/// Whether the folder takes "Abc" and "ABC" for one name. Asked of an entry with a letter in it;
-/// a folder with none is taken to ignore case, which refuses a little more than it must.
+/// `name` with the case of every ASCII letter turned.
+std::string case_turned(std::string_view name) {
+    std::string turned(name);
+    for (char& c : turned) {
+        if ('a' <= c && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        } else if ('A' <= c && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return turned;
+}
+
+/// Whether the folder takes "Abc" and "ABC" for one name: asked of an entry with a letter in it,
+/// whose name with every letter's case turned finds a file that the folder does not list. (FUSE's
+/// exFAT gives each spelling an inode of its own.) A folder with no such entry is taken to ignore
+/// case, which refuses a little more than it must.
 bool ignores_case(const fs::path& folder) {
 #ifdef _PC_CASE_SENSITIVE
     const long answer = ::pathconf(folder.c_str(), _PC_CASE_SENSITIVE);
     if (answer == 0 || answer == 1) return answer == 0;
 #endif
-    std::optional<bool> ignores;
-    for_each_name(folder, [&](std::string_view name) {
-        std::string swapped(name);
-        for (char& c : swapped) {
-            if ('a' <= c && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
-            else if ('A' <= c && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (swapped == name) return true;
-        const auto as_is = identity_of(folder / name, false);
-        ignores = as_is && identity_of(folder / swapped, false) == as_is;
-        return false;
-    });
-    return ignores.value_or(true);
+    std::set<std::string, std::less<>> names;
+    for_each_name(folder, [&](std::string_view name) { return names.emplace(name).second; });
+    for (const std::string& name : names) {
+        const std::string turned = case_turned(name);
+        if (turned == name) continue;
+        return !names.contains(turned) && identity_of(folder / turned, false).has_value();
+    }
+    return true;
+}
+
+/// The same folder, by its identity; or, on a file system that gives one folder several inodes,
+/// by its path as a folder that ignores case compares it.
+bool same_folder(const fs::path& a, const fs::path& b) {
+    struct stat one {
+    }, other{};
+    if (::stat(a.c_str(), &one) != 0 || ::stat(b.c_str(), &other) != 0) return false;
+    if (one.st_dev != other.st_dev) return false;
+    if (one.st_ino == other.st_ino) return true;
+    std::error_code unknown;
+    const fs::path real_a = fs::canonical(a, unknown);
+    const fs::path real_b = fs::canonical(b, unknown);
+    return !unknown && folded(real_a.native()) == folded(real_b.native()) &&
+           ignores_case(real_a.parent_path());
 }
 
 bool claims_name(const OwnFiles::Claim& claim, std::string_view name, bool fold) {
@@ -163,14 +187,14 @@ void OwnFiles::Refuse(const fs::path& target, const OwnFiles* writer) {
 
     const fs::path name = target.filename();
     if (name.empty() || name == "." || name == "..") return;
-    const auto folder = identity_of(target.has_parent_path() ? target.parent_path() : ".");
-    if (!folder) return;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    if (!identity_of(folder)) return;
     struct stat existing {};
     const bool linked = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
                         existing.st_nlink > 1;
 
     const auto holds = [&](const Claim& claim) {
-        return identity_of(claim.folder) == folder &&
+        return same_folder(claim.folder, folder) &&
                claims_name(claim, name.native(), ignores_case(claim.folder));
     };
     // An owner writes its own files, which a second instance of it claims as well.

@@ -1,0 +1,184 @@
+#include <csignal>
+
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "crypto/aes/AESObj.h"
+#include "crypto/base/MiscObj.h"
+#include "tests/support/Mounts.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/data.h"
+
+namespace vexlo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Another instance of the program, in a process of its own, which stops half-way through a write
+/// until it is told to finish or is killed.
+class Instance {
+public:
+    /// Runs `write` in the child. It calls `halfway()` once, which waits for the parent's word.
+    explicit Instance(const std::function<void(const std::function<void()>& halfway)>& write) {
+        if (::pipe(ready_) != 0 || ::pipe(go_) != 0) throw std::runtime_error("No pipe");
+        pid_ = ::fork();
+        if (pid_ < 0) throw std::runtime_error("No fork");
+        if (pid_ == 0) {
+            try {
+                write([this] {
+                    char signal = 'r';
+                    if (::write(ready_[1], &signal, 1) != 1 || ::read(go_[0], &signal, 1) != 1) {
+                        ::_exit(3);
+                    }
+                });
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        char signal = 0;
+        if (::read(ready_[0], &signal, 1) != 1) throw std::runtime_error("The instance died");
+    }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+    ~Instance() {
+        if (pid_ > 0) Kill();
+        for (int end : {ready_[0], ready_[1], go_[0], go_[1]}) ::close(end);
+    }
+
+    void Kill() {
+        ::kill(pid_, SIGKILL);
+        Wait();
+    }
+
+    /// Whether the rest of the write succeeded.
+    bool Finish() {
+        const char signal = 'g';
+        return ::write(go_[1], &signal, 1) == 1 && Wait() == 0;
+    }
+
+private:
+    int Wait() {
+        int status = 0;
+        ::waitpid(std::exchange(pid_, -1), &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    pid_t pid_ = -1;
+    int ready_[2]{-1, -1}, go_[2]{-1, -1};
+};
+
+std::vector<std::string> temporary_names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".vexlo-")) names.push_back(name);
+    }
+    std::ranges::sort(names);
+    return names;
+}
+
+std::uintmax_t total_temporary(const fs::path& folder) {
+    std::uintmax_t total = 0;
+    for (const std::string& name : temporary_names(folder)) total += fs::file_size(folder / name);
+    return total;
+}
+
+/// A kill half-way through a decryption, then a write by a second instance while a third one is
+/// writing too: the killed one's plain text goes, the third's file stays and is put in place.
+/// Where files can be written without a name, the kill leaves only a file that it had flushed.
+void clear_after_a_kill(const fs::path& folder, bool without_nameless_files) {
+    constexpr std::size_t plain_size = 2 << 20;
+    const Bytes plain = seeded_bytes(plain_size);
+    write_file(folder / "report.txt", plain);
+    TAESEncryption aes;
+    aes.SetKey(u"SIXTEEN LETTERS!");
+    aes.EncryptFileW(folder / "report.txt", folder / "report.enc");
+    fs::remove(folder / "report.txt");
+    write_file(folder / "other.txt", bytes_of("old"));
+    fs::permissions(folder / "other.txt", fs::perms{0644});
+
+    {
+        Instance killed([&](const std::function<void()>& halfway) {
+            FileReplacement flushed(folder / "flushed.txt");
+            flushed.Write(Bytes(1 << 20));
+            flushed.Flush();
+            aes.SetOnChange([&](TCryptBase*) {
+                if (aes.Progress() >= 50) halfway();
+            });
+            aes.DecryptFileW(folder / "report.enc", folder / "report.txt");
+        });
+        killed.Kill();
+    }
+    const std::uintmax_t expected = (1 << 20) + (without_nameless_files ? plain_size / 2 : 0);
+    ASSERT_GE(total_temporary(folder), expected) << "The kill left less than it would";
+    const std::vector<std::string> left = temporary_names(folder);
+
+    Instance third([&](const std::function<void()>& halfway) {
+        FileReplacement file(folder / "other.txt");
+        file.Write(bytes_of("third"));
+        file.Flush();
+        halfway();
+        file.Commit();
+    });
+    std::vector<std::string> thirds;
+    std::ranges::set_difference(temporary_names(folder), left, std::back_inserter(thirds));
+    ASSERT_FALSE(thirds.empty());
+    for (const std::string& name : thirds) {
+        struct stat info {};
+        ASSERT_EQ(::stat((folder / name).c_str(), &info), 0);
+        // Private while it waits, where the file system keeps modes at all.
+        if ((info.st_mode & 0777) != 0777) {
+            EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+        }
+    }
+
+    {
+        FileReplacement second(folder / "second.txt");
+        second.Write(bytes_of("second"));
+        second.Commit();
+    }
+    EXPECT_THAT(temporary_names(folder), testing::IsSupersetOf(thirds));
+    EXPECT_LT(total_temporary(folder), 1 << 20) << "What the kill left is still there";
+
+    EXPECT_TRUE(third.Finish());
+    EXPECT_EQ(read_file(folder / "other.txt"), bytes_of("third"));
+    if ((fs::status(folder / "second.txt").permissions() & fs::perms::all) != fs::perms::all) {
+        EXPECT_EQ(fs::status(folder / "other.txt").permissions(), fs::perms{0644});
+    }
+    EXPECT_FALSE(fs::exists(folder / "report.txt"));
+    EXPECT_FALSE(fs::exists(folder / "flushed.txt"));
+    EXPECT_THAT(temporary_names(folder), testing::IsEmpty());
+}
+
+TEST(Leftovers, OfAKilledInstanceGoWithTheNextWriteAndOthersStay) {
+    const TemporaryFolder folder;
+    clear_after_a_kill(folder.path(), false);
+}
+
+TEST(Leftovers, OfAKilledInstanceGoFromAStickWithoutNamelessFiles) {
+    if (auto why = ExfatFolder::why_not()) GTEST_SKIP() << "No exFAT stick: " << *why;
+    const ExfatFolder stick;
+    clear_after_a_kill(stick.path(), true);
+}
+
+TEST(Leftovers, AreOnlyWhatTheirHolderNamesAndNobodyHolds) {
+    const TemporaryFolder folder;
+    for (const char* name : {".vexlo-1", ".vexlo-1-2", ".vexlo-3-4", ".vexlo-", ".vexlo-1a",
+                             ".vexlo-1-", ".vexlo-1-2.enc", "vexlo-1", ".vexlo-5-x"}) {
+        write_file(folder / name, bytes_of("left"));
+    }
+    fs::create_directory(folder / ".vexlo-6");
+    {
+        FileReplacement file(folder / "new");
+        file.Commit();
+    }
+    EXPECT_THAT(folder.Names(),
+                testing::ElementsAre(".vexlo-", ".vexlo-1-", ".vexlo-1-2.enc", ".vexlo-1a",
+                                     ".vexlo-5-x", ".vexlo-6", "new", "vexlo-1"));
+}
+
+}  // namespace
+}  // namespace vexlo::test

@@ -1,0 +1,85 @@
+#include "tests/support/Mounts.h"
+
+#include <array>
+#include <cstdio>
+#include <stdexcept>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace vexlo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Runs a command line, and gives what it printed; raises when it fails.
+std::string run(const std::string& command) {
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) throw std::runtime_error("Cannot run " + command);
+    std::string output;
+    std::array<char, 256> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
+    if (::pclose(pipe) != 0) throw std::runtime_error(command + " failed: " + output);
+    while (!output.empty() && output.back() == '\n') output.pop_back();
+    return output;
+}
+
+bool on_path(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> why_no_mounts() {
+    static const std::optional<std::string> answer = []() -> std::optional<std::string> {
+        if (::geteuid() != 0) return "mounting needs root";
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            return "no mount namespace of our own could be had";
+        }
+        return std::nullopt;
+    }();
+    return answer;
+}
+
+std::optional<std::string> ExfatFolder::why_not() {
+    if (auto why = why_no_mounts()) return why;
+    for (const char* tool : {"mkfs.exfat", "mount.exfat-fuse", "losetup"}) {
+        if (!on_path(tool)) return std::string(tool) + " is missing";
+    }
+    if (!fs::exists("/dev/fuse")) return "/dev/fuse is missing";
+    return std::nullopt;
+}
+
+ExfatFolder::ExfatFolder() : mount_point_(scratch_ / "stick") {
+    const fs::path image = scratch_ / "stick.img";
+    fs::create_directory(mount_point_);
+    run("truncate --size=16M '" + image.string() + "'");
+    run("mkfs.exfat '" + image.string() + "'");
+    device_ = run("losetup --find --show '" + image.string() + "'");
+    try {
+        run("mount.exfat-fuse '" + device_ + "' '" + mount_point_.string() + "'");
+    } catch (...) {
+        run("losetup --detach '" + device_ + "'");
+        throw;
+    }
+}
+
+ExfatFolder::~ExfatFolder() {
+    if (::umount2(mount_point_.c_str(), 0) != 0) ::umount2(mount_point_.c_str(), MNT_DETACH);
+    std::system(("losetup --detach '" + device_ + "' >/dev/null 2>&1").c_str());
+}
+
+BindMount::BindMount(const fs::path& folder) : mount_point_(scratch_ / "bound") {
+    fs::create_directory(mount_point_);
+    if (::mount(folder.c_str(), mount_point_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        throw std::runtime_error("Cannot bind " + folder.string());
+    }
+}
+
+BindMount::~BindMount() {
+    ::umount2(mount_point_.c_str(), MNT_DETACH);
+}
+
+}  // namespace vexlo::test
