@@ -202,6 +202,53 @@ TEST_P(CipherPages, AnEmptyPlainFieldDecryptsBesideTheFile) {
     }
 }
 
+TEST_P(CipherPages, ADecryptionAsksBeforeItReplacesOtherBytes) {
+    app.EncryptFile(page, source);
+    const QString encrypted = app.Shows(page + "Edit2");
+    const QString question = "\"" + source +
+                             "\" already exists and differs from what this decryption gives (a "
+                             "wrong key gives unreadable bytes). Replace it?";
+
+    // The original as it was: nothing to ask.
+    app.Click(page + "DenFBtn");
+    EXPECT_THAT(app.dialogs.asked, testing::IsEmpty());
+    EXPECT_EQ(content_of(source), secret);
+
+    // Edited since, with the same size or another: No keeps the edits, and says so.
+    QByteArray edited = secret;
+    edited[500] = static_cast<char>(edited[500] ^ 1);
+    app.dialogs.yes = false;
+    for (const QByteArray& edit : {edited, QByteArray("a new beginning")}) {
+        app.Write("report.bin", edit);
+        app.Click(page + "DenFBtn");
+        EXPECT_EQ(app.dialogs.asked.value(0), question);
+        EXPECT_EQ(content_of(source), edit);
+        EXPECT_EQ(app.Status(),
+                  "\"" + encrypted + "\" was not decrypted, and \"" + source + "\" was kept.");
+    }
+    EXPECT_EQ(app.dialogs.asked.size(), 2);
+
+    // Yes puts the decryption in its place.
+    app.dialogs.yes = true;
+    app.Click(page + "DenFBtn");
+    EXPECT_EQ(app.dialogs.asked.size(), 3);
+    EXPECT_EQ(content_of(source), secret);
+    for (const std::string& name : app.home.Names()) {
+        EXPECT_FALSE(QString::fromStdString(name).contains("/.vexlo-")) << name;
+    }
+}
+
+TEST(SalsaPage, AWrongKeyDoesNotReplaceTheOriginal) {
+    Program app;
+    const QString original = app.Write("notes.txt", "the only copy");
+    app.EncryptFile("SAL", original);
+    app.Click("SALGenKeyBtn");  // By mistake.
+    app.dialogs.yes = false;
+    app.Click("SALDenFBtn");
+    EXPECT_EQ(app.dialogs.asked.size(), 1);
+    EXPECT_EQ(content_of(original), "the only copy");
+}
+
 TEST(AESPage, WritesWhatOpenSslReads) {
     Program app;
     EXPECT_EQ(app.Shows("AECMBMode") + app.Shows("AECMBFormt") + app.Shows("AECMBKeyLen"),
