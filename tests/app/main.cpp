@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/application.h"
+#include "tests/support/Mounts.h"
 #include "tests/support/PrivateSession.h"
 
 /// Read by LeakSanitizer. Qt Multimedia never frees its link to the sound server, nor GLib its
@@ -21,6 +22,8 @@ extern "C" const char* __lsan_default_suppressions() {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // While there is one thread: a test may then mount file systems that only it can see.
+    static_cast<void>(vexlo::test::why_no_mounts());
     const vexlo::test::PrivateSession session;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The sign-in window's browser may reach loopback and nothing else.

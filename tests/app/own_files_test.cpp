@@ -3,6 +3,7 @@
 #include "platform/zip/ZipFile.h"
 #include "tests/app/Program.h"
 #include "tests/app/RawPeer.h"
+#include "tests/support/Mounts.h"
 
 namespace vexlo::test {
 namespace {
@@ -122,6 +123,69 @@ TEST(OwnFilesAtTheEdge, AZipCannotUnpackOntoTheTables) {
     EXPECT_THAT(app.Told().toStdString(), testing::HasSubstr(refusal));
     EXPECT_EQ(content_of(app.Data("VexloHist.cds")), table);
     EXPECT_FALSE(QFileInfo::exists(app.Data("harmless.txt")));
+}
+
+TEST(OwnFilesAtTheEdge, AZipCannotMakeAFolderOfAJournalsName) {
+    Program app;
+    app.Restart([&] {
+        app.environment.data_folder = app.Home("Downloads/RecvUnZip/pack");
+        QDir().mkpath(app.environment.data_folder);
+    });
+    app.EncryptFile("SPK", app.Write("a.txt", "a"));
+
+    const QString zip = app.Home("pack.zip");
+    TZipFile::Write(zip, {{"VexloHist.cds-journal/x.txt", QByteArray("x")}});
+    app.Pick("TEUnZipBtn", {zip});
+    EXPECT_THAT(app.Told().toStdString(), testing::HasSubstr(refusal));
+    EXPECT_FALSE(QFileInfo::exists(app.Data("VexloHist.cds-journal")));
+
+    // The history is still written.
+    app.EncryptFile("SPK", app.Write("b.txt", "b"));
+    EXPECT_EQ(app.Told(), "");
+    app.Reveal("ListBox2");
+    EXPECT_EQ(app.Find<QListWidget>("ListBox2")->count(), 2);
+}
+
+/// Encrypts on the SPECK page into each of `outputs`, and expects every one refused and unmade.
+void expect_refused(Program& app, const QStringList& outputs) {
+    const QString source = app.Write("a.txt", "a");
+    for (const QString& output : outputs) {
+        app.Type("SPKEdit2", output);
+        app.EncryptFile("SPK", source);
+        EXPECT_THAT(app.Told().toStdString(), testing::HasSubstr(refusal)) << output.toStdString();
+    }
+}
+
+TEST(OwnFilesOnAStick, AreRefusedUnderAnyCase) {
+    if (auto why = ExfatFolder::why_not()) GTEST_SKIP() << "No exFAT stick: " << *why;
+    const ExfatFolder stick;
+    Program app;
+    app.Restart([&] { app.environment.data_folder = from_path(stick.path()); });
+    for (const char* name : {"a", "b", "c"}) app.EncryptFile("SPK", app.Write(name, name));
+    const QByteArray table = content_of(app.Data("VexloHist.cds"));
+
+    expect_refused(
+        app, {app.Data("vexlohist.CDS"), app.Data("OPTIONS.cds-wal"), app.Data("GDrive.INI")});
+    EXPECT_EQ(content_of(app.Data("VexloHist.cds")), table);
+    app.Reveal("ListBox2");
+    EXPECT_EQ(app.Find<QListWidget>("ListBox2")->count(), 3);
+}
+
+TEST(OwnFilesElsewhere, AreRefusedThroughASecondMountOfTheirFolder) {
+    if (auto why = why_no_mounts()) GTEST_SKIP() << "No bind mounts: " << *why;
+    Program app;
+    app.EncryptFile("SPK", app.Write("first.txt", "first"));  // Makes a key in the configuration.
+    const BindMount data(to_path(app.environment.data_folder));
+    const BindMount config(to_path(app.environment.config_folder));
+
+    const QString data_again = from_path(data.path()), config_again = from_path(config.path());
+    expect_refused(app, {data_again + "/Options.cds-wal", data_again + "/dropbox.ini",
+                         config_again + "/sealing-key-ffffffffffffffff.key"});
+    for (const char* name : {"Options.cds-wal", "dropbox.ini"}) {
+        EXPECT_FALSE(QFileInfo::exists(app.Data(name))) << name;
+    }
+    EXPECT_FALSE(
+        QFileInfo::exists(app.environment.config_folder + "/sealing-key-ffffffffffffffff.key"));
 }
 
 TEST(OwnFilesAtTheEdge, APeerCannotSendOverThem) {
