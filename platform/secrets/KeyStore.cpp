@@ -65,12 +65,19 @@ KeyName KeyStore::Current() {
     if (!current_) {
         // What is about to be sealed may be the only copy of a file's key. A locked keychain must
         // not be the reason that it is lost.
-        current_ = CurrentInFile();
-        if (outcome == Outcome::unanswered && kept_in_file_) {
-            kept_in_file_(QString("The system keychain did not answer, so the key that seals your "
-                                  "history, options and cloud sign-ins is kept in the file "
-                                  "\"%1\", which only you can read. Back it up with them.")
-                              .arg(QDir::toNativeSeparators(PathOf(*current_))));
+        bool made = false;
+        current_ = CurrentInFile(made);
+        if (made && kept_in_file_) {
+            const QString where =
+                QString("in the file \"%1\", which only you can read. Back it up with them.")
+                    .arg(QDir::toNativeSeparators(PathOf(*current_)));
+            kept_in_file_(outcome == Outcome::unanswered
+                              ? "The system keychain did not answer, so the key that seals your "
+                                "history, options and cloud sign-ins is kept " +
+                                    where
+                              : "No system keychain took the key that seals your history, "
+                                "options and cloud sign-ins, so it is kept " +
+                                    where);
         }
     }
     return *current_;
@@ -111,7 +118,7 @@ std::optional<KeyName> KeyStore::CurrentInKeychain(Outcome& outcome) {
     return name;
 }
 
-KeyName KeyStore::CurrentInFile() {
+KeyName KeyStore::CurrentInFile(bool& made) {
     if (const auto name = Newest(Place::file)) {
         try {
             LoadFromFile(*name);
@@ -122,6 +129,7 @@ KeyName KeyStore::CurrentInFile() {
     }
     KeyName name = new_name(Place::file);
     WriteFile(PathOf(name), random_bytes(key_size));
+    made = true;
     return name;
 }
 

@@ -29,8 +29,9 @@ public:
     /// Given a sentence for the user.
     using Notice = std::function<void(const QString&)>;
 
-    /// `kept_in_file` is told where the key went when the keychain did not answer in time.
-    /// Claims the names of keys and markers in `config_folder` for as long as it lives.
+    /// `kept_in_file` is told where a key went that no keychain took: once, when it is made,
+    /// whether there is no keychain, it refused, or it did not answer in time. Claims the names of
+    /// keys and markers in `config_folder` for as long as it lives.
     KeyStore(QString config_folder, Keychain keychain, Notice kept_in_file = {});
 
     /// The key to seal with, made if there is none: in the keychain, or else in a file.
@@ -42,7 +43,8 @@ public:
 
 private:
     [[nodiscard]] std::optional<KeyName> CurrentInKeychain(Keychain::Outcome& outcome);
-    [[nodiscard]] KeyName CurrentInFile();
+    /// Sets `made` when the key is new.
+    [[nodiscard]] KeyName CurrentInFile(bool& made);
     [[nodiscard]] Keychain::Outcome LoadFromKeychain(const KeyName& name);
     void LoadFromFile(const KeyName& name);
     /// Takes out the entries whose writes were given up on, the first time that the keychain

@@ -13,7 +13,7 @@ public:
     struct Messages {
         /// A status while the keychain is awaited, and an empty text once the wait is over.
         Keychain::WaitNotice waiting;
-        /// Once, where the sealing key went when the keychain did not answer.
+        /// Once for each key, where the sealing key went when no keychain took it.
         KeyStore::Notice kept_in_file;
     };
 

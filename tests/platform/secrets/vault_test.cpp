@@ -42,6 +42,28 @@ TEST_F(FileVault, MakesOnePrivateKeyWhenFirstNeeded) {
     EXPECT_EQ(fs::status(KeyFileOf(sealed)).permissions(), fs::perms(0600));
 }
 
+TEST_F(FileVault, TellsWhereTheKeyWentOnceForEachKey) {
+    QStringList told;
+    const auto vault = [&] {
+        return Vault(
+            from_path(root / "config"),
+            {.waiting = {}, .kept_in_file = [&](const QString& notice) { told << notice; }});
+    };
+    const QByteArray sealed = vault().Seal("secret");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0],
+              "No system keychain took the key that seals your history, options and "
+              "cloud sign-ins, so it is kept in the file \"" +
+                  from_path(KeyFileOf(sealed)) +
+                  "\", which only you can read. Back it up with them.");
+
+    // The next start uses the same key, and says nothing.
+    Vault next = vault();
+    EXPECT_EQ(next.Unseal(next.Seal("more")), "more");
+    EXPECT_EQ(next.Unseal(sealed), "secret");
+    EXPECT_EQ(told.size(), 1);
+}
+
 TEST_F(FileVault, OpenSslOpensTheDocumentedForm) {
     const Bytes plain = seeded_bytes(300'001);
     const QByteArray sealed = NewVault().Seal(to_byte_array(plain));
