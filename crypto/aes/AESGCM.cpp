@@ -125,6 +125,7 @@ void TAESGCM::EncryptAndGenerateFromFile(const Path& source, const Path& destina
 
 crypto_status TAESGCM::DecryptAndVerifyFromFile(const Path& source, const Path& destination,
                                                 const Path& tag) {
+    FileReplacement::RecoverBeside(tag);
     TFileStream input(source);
     TFileStream tag_input(tag);
     RequireAllDistinct(source, destination, tag);

@@ -3,21 +3,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "crypto/base/Exception.h"
+#include "crypto/base/Leftovers.h"
 #include "crypto/base/OwnFiles.h"
 #include "crypto/base/endian.h"
 #include "crypto/base/random.h"
@@ -33,33 +30,6 @@ fs::path folder_of(const fs::path& path) {
     return path.has_parent_path() ? path.parent_path() : ".";
 }
 
-/// A process that writes into a folder holds a lock on a file `.vexlo-<digits>` there, and names
-/// its temporary files after it: `.vexlo-<the same digits>-<digits>`. Whatever no living process
-/// holds, a killed one left.
-constexpr std::string_view temporary_prefix = ".vexlo-";
-
-bool all_digits(std::string_view text) {
-    return !text.empty() && std::ranges::all_of(text, [](char c) { return '0' <= c && c <= '9'; });
-}
-
-/// The digits of the holder that `name` belongs to, or that it is; empty for any other name.
-std::string_view holder_of(std::string_view name, bool& is_holder) {
-    if (!name.starts_with(temporary_prefix)) return {};
-    name.remove_prefix(temporary_prefix.size());
-    const std::size_t dash = name.find('-');
-    is_holder = dash == std::string_view::npos;
-    const std::string_view holder = name.substr(0, dash);
-    if (!all_digits(holder) || (!is_holder && !all_digits(name.substr(dash + 1)))) return {};
-    return holder;
-}
-
-/// Independent of the target's name, which may already be as long as a name can be.
-std::string random_digits() {
-    std::uint8_t noise[8];
-    raise_on_failure(rand_read_dev_urandom(sizeof noise, noise));
-    return std::to_string(load_le<std::uint64_t>(noise));
-}
-
 /// The file that would be replaced, if there is one.
 std::optional<struct stat> inspect_target(const fs::path& target) {
     struct stat info {};
@@ -69,67 +39,6 @@ std::optional<struct stat> inspect_target(const fs::path& target) {
     }
     if (!S_ISREG(info.st_mode)) throw EFileError("replace", target, "It is not a regular file");
     return info;
-}
-
-bool same_inode(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-/// Whether `descriptor` is still the file that `path` names.
-bool still_named(int descriptor, const fs::path& path) {
-    struct stat open {
-    }, named{};
-    return ::fstat(descriptor, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-           same_inode(open, named);
-}
-
-/// Takes the lock of the holder at `path`, if no living process has it.
-int lock_if_abandoned(const fs::path& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0) return -1;
-    struct stat info {};
-    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
-        ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && still_named(descriptor, path)) {
-        return descriptor;
-    }
-    ::close(descriptor);
-    return -1;
-}
-
-bool is_regular(const fs::path& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-/// Removes what killed processes left in `folder`: holders that nobody locks, and the files named
-/// after them or after a holder that is gone. A file whose holder lives is never touched.
-void clear_leftovers(const fs::path& folder) {
-    std::map<std::string, std::vector<std::string>, std::less<>> files_by_holder;
-    DIR* listing = ::opendir(folder.c_str());
-    if (!listing) return;  // What cannot be cleared stays, and harms nothing.
-    while (const dirent* entry = ::readdir(listing)) {
-        bool is_holder = false;
-        const std::string_view name = entry->d_name;
-        const std::string_view holder = holder_of(name, is_holder);
-        if (holder.empty()) continue;
-        auto& files = files_by_holder[std::string(holder)];
-        if (!is_holder) files.emplace_back(name);
-    }
-    ::closedir(listing);
-
-    for (const auto& [holder, files] : files_by_holder) {
-        const fs::path holder_path = folder / (std::string(temporary_prefix) + holder);
-        const bool gone = !fs::exists(fs::symlink_status(holder_path));
-        const int lock = gone ? -1 : lock_if_abandoned(holder_path);
-        if (!gone && lock < 0) continue;
-        for (const std::string& file : files) {
-            if (is_regular(folder / file)) ::unlink((folder / file).c_str());
-        }
-        if (lock >= 0) {
-            ::unlink(holder_path.c_str());
-            ::close(lock);
-        }
-    }
 }
 
 std::string path_of_descriptor(int descriptor) {
@@ -154,70 +63,31 @@ bool flush_to_disk(int descriptor) {
     return ::fsync(descriptor) == 0;
 }
 
+/// Gives `copy` the content of `file`: as a hard link, or else as a copy of its bytes and mode.
+void keep_copy(const fs::path& file, const fs::path& copy) {
+    if (::link(file.c_str(), copy.c_str()) == 0) return;
+    TFileStream original(file);
+    const int descriptor =
+        ::open(copy.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (descriptor < 0) throw EFileError("replace", file, errno);
+    std::vector<std::uint8_t> buffer(1 << 16);
+    bool copied = true;
+    for (std::size_t got; copied && (got = original.Read(buffer)) > 0;) {
+        copied = ::write(descriptor, buffer.data(), got) == static_cast<ssize_t>(got);
+    }
+    struct stat info {};
+    if (copied && ::stat(file.c_str(), &info) == 0)
+        std::ignore = ::fchmod(descriptor, info.st_mode);
+    copied = copied && flush_to_disk(descriptor);
+    const int error = errno;
+    ::close(descriptor);
+    if (!copied) {
+        ::unlink(copy.c_str());
+        throw EFileError("replace", file, error);
+    }
+}
+
 }  // namespace
-
-class FileReplacement::Holder {
-public:
-    /// The one of this process for the folder of `target`, which clears the folder when it is
-    /// made.
-    static std::shared_ptr<Holder> For(const fs::path& target) {
-        const fs::path folder = folder_of(target);
-        struct stat info {};
-        if (::stat(folder.c_str(), &info) != 0) throw EFileError("create", target, errno);
-
-        static std::mutex mutex;
-        static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<Holder>> holders;
-        const std::scoped_lock lock(mutex);
-        std::weak_ptr<Holder>& entry = holders[{info.st_dev, info.st_ino}];
-        if (auto holder = entry.lock()) return holder;
-        std::erase_if(holders, [](const auto& pair) { return pair.second.expired(); });
-
-        clear_leftovers(folder);
-        auto holder = std::make_shared<Holder>(folder, target);
-        holders[{info.st_dev, info.st_ino}] = holder;
-        return holder;
-    }
-
-    Holder(const fs::path& folder, const fs::path& target) {
-        // A clearer in another process may take a new holder for a leftover before its lock is
-        // taken, and remove it; then another name is tried.
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            digits_ = random_digits();
-            path_ = folder / (std::string(temporary_prefix) + digits_);
-            descriptor_ =
-                ::open(path_.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, private_mode);
-            if (descriptor_ < 0) {
-                if (errno == EEXIST) continue;
-                throw EFileError("create", target, errno);
-            }
-            const bool locked = ::flock(descriptor_, LOCK_EX | LOCK_NB) == 0;
-            // A file system without locks cannot protect the files, nor clear them.
-            const bool without_locks = !locked && errno != EWOULDBLOCK;
-            if ((locked || without_locks) && still_named(descriptor_, path_)) return;
-            ::close(descriptor_);
-        }
-        throw EFileError("create", target, "No temporary name could be had beside it");
-    }
-
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
-
-    /// Only once its files are gone, so that a clearer finds none of them unprotected.
-    ~Holder() {
-        ::unlink(path_.c_str());
-        ::close(descriptor_);
-    }
-
-    [[nodiscard]] fs::path NewName() const {
-        return path_.parent_path() /
-               (std::string(temporary_prefix) + digits_ + '-' + random_digits());
-    }
-
-private:
-    std::string digits_;
-    fs::path path_;
-    int descriptor_ = -1;
-};
 
 FileReplacement::FileReplacement(const fs::path& target, Permissions permissions,
                                  const OwnFiles* owner)
@@ -237,7 +107,7 @@ FileReplacement::~FileReplacement() {
 }
 
 void FileReplacement::Name(bool create) {
-    if (!holder_) holder_ = Holder::For(path_);
+    if (!holder_) holder_ = TemporaryHolder::For(path_);
     fs::path name = holder_->NewName();
     if (create) {
         descriptor_ = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, private_mode);
@@ -328,23 +198,34 @@ void FileReplacement::CommitWith(FileReplacement& companion) {
     Flush();
     companion.Flush();
 
-    // The backup is named after the companion's holder, which keeps it from being cleared.
-    const char* target = companion.path_.c_str();
+    // The backup and the journal are named after the companion's holder, which keeps them.
+    const fs::path& target = companion.path_;
     const fs::path backup = companion.holder_->NewName();
-    const bool is_new = !inspect_target(companion.path_);
-    std::ignore = ::link(target, backup.c_str());
+    const bool is_new = !inspect_target(target);
+    if (!is_new) keep_copy(target, backup);
+    const auto drop_backup = [&] {
+        if (!is_new) ::unlink(backup.c_str());
+    };
+    struct stat companion_new {};
+    ::fstat(companion.descriptor_, &companion_new);
     try {
+        const PairJournal journal(*companion.holder_, path_, target, is_new ? fs::path() : backup,
+                                  companion_new);
         companion.Commit();
         Commit();
     } catch (...) {
         if (companion.temporary_.empty()) {
-            std::ignore = is_new ? ::unlink(target) : ::rename(backup.c_str(), target);
-        } else {
-            ::unlink(backup.c_str());
+            std::ignore =
+                is_new ? ::unlink(target.c_str()) : ::rename(backup.c_str(), target.c_str());
         }
+        drop_backup();
         throw;
     }
-    ::unlink(backup.c_str());
+    drop_backup();
+}
+
+void FileReplacement::RecoverBeside(const fs::path& file) {
+    clear_leftovers(folder_of(file));
 }
 
 bool create_folder(const fs::path& path, std::error_code& error) {

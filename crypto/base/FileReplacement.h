@@ -8,6 +8,7 @@
 namespace vexlo {
 
 class OwnFiles;
+class TemporaryHolder;
 
 /// The one way to write a file. The bytes go to a private file beside the target, which takes the
 /// target's place in a single step on `Commit`. Until then, and after any failure or crash, the
@@ -53,12 +54,14 @@ public:
     void Commit();
 
     /// Commits two files that are useless apart. Both are flushed first, and when this one cannot
-    /// be put in place, what `companion` replaced is put back (on file systems with hard links).
-    /// A crash between the two steps leaves `companion` new and this one old: docs say so.
+    /// be put in place, what `companion` replaced is put back. A crash between the two steps
+    /// leaves a journal, by which the next write beside `companion`, or `RecoverBeside`, puts the
+    /// old pair back. Needs a file system with hard links where `companion` replaces a file.
     void CommitWith(FileReplacement& companion);
 
-    /// The lock that keeps this process's temporary files in one folder from being cleared.
-    class Holder;
+    /// Puts back what a crash left beside `file`, as the next write into its folder would: for a
+    /// pair that is about to be read.
+    static void RecoverBeside(const std::filesystem::path& file);
 
 private:
     /// Gives the file a name of `holder_`'s, by linking `descriptor_` or else by creating it.
@@ -66,7 +69,7 @@ private:
     void InheritPermissions();
 
     Permissions permissions_;
-    std::shared_ptr<Holder> holder_;
+    std::shared_ptr<TemporaryHolder> holder_;
     /// Empty while the file has no name, and once it is in place.
     std::filesystem::path temporary_;
 };

@@ -1,3 +1,5 @@
+#include "crypto/base/Leftovers.h"
+
 #include <csignal>
 
 #include <gmock/gmock.h>
@@ -178,6 +180,102 @@ TEST(Leftovers, AreOnlyWhatTheirHolderNamesAndNobodyHolds) {
     EXPECT_THAT(folder.Names(),
                 testing::ElementsAre(".vexlo-", ".vexlo-1-", ".vexlo-1-2.enc", ".vexlo-1a",
                                      ".vexlo-5-x", ".vexlo-6", "new", "vexlo-1"));
+}
+
+/// An AES-GCM pair whose replacement by one under another key was cut short by a kill: after the
+/// new tag took its place, and, when `both`, after the new encrypted file did too.
+class GcmPair : public testing::Test {
+protected:
+    GcmPair() {
+        write_file(folder / "report.txt", plain);
+        Encrypt(old_key, "report.enc", "report.tag");
+        old_enc = read_file(folder / "report.enc");
+        old_tag = read_file(folder / "report.tag");
+    }
+
+    void Encrypt(const Text& key, const fs::path& enc, const fs::path& tag) {
+        TAESGCM gcm;
+        gcm.SetKey(key);
+        gcm.EncryptAndGenerateFromFile(folder / "report.txt", folder / enc, folder / tag);
+    }
+
+    /// The steps of a commit of the pair, up to a kill.
+    void CrashHalfWay(bool both) {
+        EXPECT_EXIT(CommitAndDie(both), testing::KilledBySignal(SIGKILL), "");
+    }
+
+    void CommitAndDie(bool both) {
+        Encrypt(new_key, "new.enc", "new.tag");
+        const auto holder = TemporaryHolder::For(folder / "report.tag");
+        const fs::path backup = holder->NewName();
+        const fs::path tag = holder->NewName();
+        const fs::path enc = holder->NewName();
+        fs::create_hard_link(folder / "report.tag", backup);
+        fs::rename(folder / "new.tag", tag);
+        fs::rename(folder / "new.enc", enc);
+        struct stat new_tag {};
+        ::stat(tag.c_str(), &new_tag);
+        const PairJournal journal(*holder, folder / "report.enc", folder / "report.tag", backup,
+                                  new_tag);
+        fs::rename(tag, folder / "report.tag");
+        if (both) fs::rename(enc, folder / "report.enc");
+        std::raise(SIGKILL);
+    }
+
+    crypto_status Decrypt(const Text& key) {
+        TAESGCM gcm;
+        gcm.SetKey(key);
+        return gcm.DecryptAndVerifyFromFile(folder / "report.enc", folder / "back.txt",
+                                            folder / "report.tag");
+    }
+
+    const TemporaryFolder folder;
+    const Bytes plain = seeded_bytes(100'000);
+    const Text old_key = u"SIXTEEN LETTERS!", new_key = u"OTHER SIXTEEN...";
+    Bytes old_enc, old_tag;
+};
+
+TEST_F(GcmPair, ThatACrashLeftHalfNewIsPutBackBeforeItIsRead) {
+    CrashHalfWay(false);
+    ASSERT_NE(read_file(folder / "report.tag"), old_tag);
+
+    EXPECT_EQ(Decrypt(old_key), 0);
+    EXPECT_EQ(read_file(folder / "back.txt"), plain);
+    EXPECT_EQ(read_file(folder / "report.tag"), old_tag);
+    EXPECT_THAT(temporary_names(folder.path()), testing::IsEmpty());
+}
+
+TEST_F(GcmPair, ThatACrashLeftHalfNewIsPutBackByTheNextWriteBesideIt) {
+    CrashHalfWay(false);
+    FileReplacement other(folder / "other.txt");
+    other.Commit();
+    EXPECT_EQ(read_file(folder / "report.enc"), old_enc);
+    EXPECT_EQ(read_file(folder / "report.tag"), old_tag);
+    EXPECT_THAT(temporary_names(folder.path()), testing::IsEmpty());
+}
+
+TEST_F(GcmPair, ThatACrashLeftWholeStaysNew) {
+    CrashHalfWay(true);
+    EXPECT_EQ(Decrypt(new_key), 0);
+    EXPECT_EQ(read_file(folder / "back.txt"), plain);
+    EXPECT_THAT(temporary_names(folder.path()), testing::IsEmpty());
+}
+
+TEST(GcmPairOnAStick, IsReplacedWithoutHardLinks) {
+    if (auto why = ExfatFolder::why_not()) GTEST_SKIP() << "No exFAT stick: " << *why;
+    const ExfatFolder stick;
+    write_file(stick / "report.txt", bytes_of("plain"));
+    TAESGCM gcm;
+    for (const Text key : {u"SIXTEEN LETTERS!", u"OTHER SIXTEEN..."}) {
+        gcm.SetKey(key);
+        gcm.EncryptAndGenerateFromFile(stick / "report.txt", stick / "report.enc",
+                                       stick / "report.tag");
+    }
+    EXPECT_EQ(gcm.DecryptAndVerifyFromFile(stick / "report.enc", stick / "back.txt",
+                                           stick / "report.tag"),
+              0);
+    EXPECT_EQ(read_file(stick / "back.txt"), bytes_of("plain"));
+    EXPECT_THAT(temporary_names(stick.path()), testing::IsEmpty());
 }
 
 }  // namespace
