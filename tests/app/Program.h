@@ -21,7 +21,12 @@ namespace vexlo::test {
 
 /// Dialogs that never open: a test sets the answers beforehand and reads what was said.
 struct ScriptedDialogs : Dialogs {
-    void Tell(Tone /*tone*/, const QString& message) override { told << message; }
+    /// A test's home has no keychain, so the program says, once, where it keeps its sealing key.
+    static constexpr auto key_file_notice = "No system keychain took the key";
+
+    void Tell(Tone /*tone*/, const QString& message) override {
+        (message.startsWith(key_file_notice) ? key_notices : told) << message;
+    }
     bool Ask(Tone /*tone*/, const QString& question) override {
         asked << question;
         if (while_asking) while_asking();
@@ -36,7 +41,7 @@ struct ScriptedDialogs : Dialogs {
         return paths.value(0);
     }
 
-    QStringList told, asked;
+    QStringList told, asked, key_notices;
     QString proposed;
 
     bool yes = true;

@@ -1,5 +1,6 @@
 #include <QBuffer>
 
+#include "app/shell/real_path.h"
 #include "platform/zip/ZipFile.h"
 #include "tests/app/Program.h"
 #include "tests/app/RawPeer.h"
@@ -186,6 +187,52 @@ TEST(OwnFilesElsewhere, AreRefusedThroughASecondMountOfTheirFolder) {
     }
     EXPECT_FALSE(
         QFileInfo::exists(app.environment.config_folder + "/sealing-key-ffffffffffffffff.key"));
+}
+
+TEST(SealingKey, IsToldOnceWhereItWentWithoutAKeychain) {
+    Program app;
+    EXPECT_THAT(app.dialogs.key_notices, testing::IsEmpty());
+    app.EncryptFile("SPK", app.Write("a.txt", "a"));
+    ASSERT_EQ(app.dialogs.key_notices.size(), 1);
+    EXPECT_THAT(app.dialogs.key_notices[0].toStdString(),
+                testing::HasSubstr(app.environment.config_folder.toStdString() + "/sealing-key-"));
+    app.Restart();
+    app.EncryptFile("SPK", app.Write("b.txt", "b"));
+    EXPECT_EQ(app.dialogs.key_notices.size(), 1);
+}
+
+TEST(RealPath, IsOneTextForEveryWayToAFileAndNeverRaises) {
+    const TemporaryFolder root;
+    const QString folder = from_path(root.path());
+    QDir().mkpath(folder + "/real");
+    QFile::link(folder + "/real", folder + "/link");
+    EXPECT_EQ(real_path(folder + "/link/new.txt"), folder + "/real/new.txt");
+    EXPECT_EQ(real_path(folder + "/real/../real/./new.txt"), folder + "/real/new.txt");
+    EXPECT_EQ(real_path(""), "");
+    EXPECT_TRUE(real_path("relative.txt").startsWith('/'));
+}
+
+/// A killed decryption on a stick leaves its plain text under a hidden name; the next one clears
+/// it.
+TEST(OwnFilesOnAStick, WhatAKilledWriteLeftGoesWithTheNextDecryption) {
+    if (auto why = ExfatFolder::why_not()) GTEST_SKIP() << "No exFAT stick: " << *why;
+    const ExfatFolder stick;
+    Program app;
+    const QString plain = from_path(stick / "report.txt");
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("the report") == 10);
+    file.close();
+    app.EncryptFile("SAL", plain);
+    QFile::remove(plain);
+    for (const char* name : {".vexlo-3", ".vexlo-3-4", ".vexlo-5-6"}) {
+        write_file(stick / name, bytes_of("plain text of a killed decryption"));
+    }
+
+    app.Click("SALDenFBtn");
+    EXPECT_EQ(content_of(plain), "the report");
+    for (const char* name : {".vexlo-3", ".vexlo-3-4", ".vexlo-5-6"}) {
+        EXPECT_FALSE(std::filesystem::exists(stick / name)) << name;
+    }
 }
 
 TEST(OwnFilesAtTheEdge, APeerCannotSendOverThem) {
