@@ -198,9 +198,11 @@ void FileReplacement::CommitWith(FileReplacement& companion) {
     Flush();
     companion.Flush();
 
-    // The backup and the journal are named after the companion's holder, which keeps them.
+    // The backup and the journal are named after the companion's holder, which keeps them from
+    // being cleared. The companion lets go of it once it is in place, so it is held here.
+    const std::shared_ptr<TemporaryHolder> holder = companion.holder_;
     const fs::path& target = companion.path_;
-    const fs::path backup = companion.holder_->NewName();
+    const fs::path backup = holder->NewName();
     const bool is_new = !inspect_target(target);
     if (!is_new) keep_copy(target, backup);
     const auto drop_backup = [&] {
@@ -209,7 +211,7 @@ void FileReplacement::CommitWith(FileReplacement& companion) {
     struct stat companion_new {};
     ::fstat(companion.descriptor_, &companion_new);
     try {
-        const PairJournal journal(*companion.holder_, path_, target, is_new ? fs::path() : backup,
+        const PairJournal journal(*holder, path_, target, is_new ? fs::path() : backup,
                                   companion_new);
         companion.Commit();
         Commit();

@@ -101,8 +101,16 @@ bool flush_to_disk(int descriptor) {
     return ::fsync(descriptor) == 0;
 }
 
+/// What tells one version of a file from another. Not its inode: FUSE's exFAT gives a file a new
+/// one whenever it is looked up afresh.
 std::string identity_text(const struct stat& info) {
-    return std::to_string(info.st_dev) + ' ' + std::to_string(info.st_ino);
+#ifdef __APPLE__
+    const timespec& modified = info.st_mtimespec;
+#else
+    const timespec& modified = info.st_mtim;
+#endif
+    return std::to_string(info.st_dev) + ' ' + std::to_string(info.st_size) + ' ' +
+           std::to_string(modified.tv_sec) + '.' + std::to_string(modified.tv_nsec);
 }
 
 bool has_identity(const std::optional<struct stat>& info, std::string_view identity) {
