@@ -193,9 +193,10 @@ void OwnFiles::Refuse(const fs::path& target, const OwnFiles* writer) {
     const bool linked = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
                         existing.st_nlink > 1;
 
+    // The names first, which costs nothing: most writes end there.
     const auto holds = [&](const Claim& claim) {
-        return same_folder(claim.folder, folder) &&
-               claims_name(claim, name.native(), ignores_case(claim.folder));
+        return claims_name(claim, name.native(), true) && same_folder(claim.folder, folder) &&
+               (claims_name(claim, name.native(), false) || ignores_case(claim.folder));
     };
     // An owner writes its own files, which a second instance of it claims as well.
     if (writer && holds(*writer->claim_)) return;
