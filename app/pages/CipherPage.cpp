@@ -188,6 +188,9 @@ void CipherPage::DenFBtnClick() {
     // The output may be the user's original, or a file edited since it was encrypted.
     bool kept = false;
     Cipher().SetOnReplace([&](const std::filesystem::path&) {
+        // The question comes in the middle of the work, under its busy cursor.
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+        const auto busy_again = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
         kept = !shell_.dialogs().Ask(Dialogs::Tone::warning,
                                      "\"" + output +
                                          "\" already exists and differs from what this decryption "

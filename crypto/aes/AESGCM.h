@@ -48,6 +48,8 @@ public:
 
     /// Both files are on the disk before either replaces anything.
     void EncryptAndGenerateFromFile(const Path& source, const Path& destination, const Path& tag);
+    /// First puts back a pair that a crash left half new beside `tag`. Gives 0 also when the tag
+    /// matched and `OnReplace` kept the destination, which is then untouched.
     [[nodiscard]] crypto_status DecryptAndVerifyFromFile(const Path& source,
                                                          const Path& destination, const Path& tag);
 

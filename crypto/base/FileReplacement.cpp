@@ -202,17 +202,22 @@ void FileReplacement::CommitWith(FileReplacement& companion) {
     // being cleared. The companion lets go of it once it is in place, so it is held here.
     const std::shared_ptr<TemporaryHolder> holder = companion.holder_;
     const fs::path& target = companion.path_;
-    const fs::path backup = holder->NewName();
     const bool is_new = !inspect_target(target);
+    const fs::path backup = is_new ? fs::path() : holder->NewName();
     if (!is_new) keep_copy(target, backup);
-    const auto drop_backup = [&] {
-        if (!is_new) ::unlink(backup.c_str());
-    };
-    struct stat companion_new {};
-    ::fstat(companion.descriptor_, &companion_new);
+
+    // A crash between the two renames can be undone where both files share a folder, and so a
+    // holder, and the companion is small: a tag.
+    std::optional<PairJournal> journal;
+    if (holder == holder_ && PairJournal::Fits(companion.Size())) {
+        std::vector<std::uint8_t> bytes(companion.Size());
+        if (::pread(companion.descriptor_, bytes.data(), bytes.size(), 0) !=
+            static_cast<ssize_t>(bytes.size())) {
+            throw EFileError("read", target, errno);
+        }
+        journal.emplace(*holder, path_, temporary_, target, backup, bytes);
+    }
     try {
-        const PairJournal journal(*holder, path_, target, is_new ? fs::path() : backup,
-                                  companion_new);
         companion.Commit();
         Commit();
     } catch (...) {
@@ -220,10 +225,10 @@ void FileReplacement::CommitWith(FileReplacement& companion) {
             std::ignore =
                 is_new ? ::unlink(target.c_str()) : ::rename(backup.c_str(), target.c_str());
         }
-        drop_backup();
+        if (!is_new) ::unlink(backup.c_str());
         throw;
     }
-    drop_backup();
+    if (!is_new) ::unlink(backup.c_str());
 }
 
 void FileReplacement::RecoverBeside(const fs::path& file) {

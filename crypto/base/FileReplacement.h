@@ -54,9 +54,9 @@ public:
     void Commit();
 
     /// Commits two files that are useless apart. Both are flushed first, and when this one cannot
-    /// be put in place, what `companion` replaced is put back. A crash between the two steps
-    /// leaves a journal, by which the next write beside `companion`, or `RecoverBeside`, puts the
-    /// old pair back. Needs a file system with hard links where `companion` replaces a file.
+    /// be put in place, what `companion` replaced is put back. Where both share a folder and
+    /// `companion` is small, a crash between the two steps leaves a journal, by which the next
+    /// write into that folder, or `RecoverBeside`, puts the old pair back.
     void CommitWith(FileReplacement& companion);
 
     /// Puts back what a crash left beside `file`, as the next write into its folder would: for a

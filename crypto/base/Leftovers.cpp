@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -10,7 +11,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 #include "crypto/base/Exception.h"
@@ -52,6 +57,22 @@ std::optional<TemporaryName> parse(std::string_view name) {
                          holder};
 }
 
+std::string hex_of(std::string_view bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        hex += digits[value >> 4];
+        hex += digits[value & 15];
+    }
+    return hex;
+}
+
+bool is_file_of(std::string_view name, std::string_view holder) {
+    const auto temporary = parse(name);
+    return temporary && temporary->kind == TemporaryName::Kind::file && temporary->holder == holder;
+}
+
 /// Independent of the target's name, which may already be as long as a name can be.
 std::string random_digits() {
     std::uint8_t noise[8];
@@ -59,34 +80,10 @@ std::string random_digits() {
     return std::to_string(load_le<std::uint64_t>(noise));
 }
 
-bool same_inode(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 std::optional<struct stat> inspect(const fs::path& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
     return info;
-}
-
-/// Whether `descriptor` is still the file that `path` names.
-bool still_named(int descriptor, const fs::path& path) {
-    struct stat open {};
-    const auto named = inspect(path);
-    return ::fstat(descriptor, &open) == 0 && named && same_inode(open, *named);
-}
-
-/// Takes the lock of the holder at `path`, if no living process has it.
-int lock_if_abandoned(const fs::path& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0) return -1;
-    struct stat info {};
-    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
-        ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && still_named(descriptor, path)) {
-        return descriptor;
-    }
-    ::close(descriptor);
-    return -1;
 }
 
 bool is_regular(const fs::path& path) {
@@ -101,73 +98,201 @@ bool flush_to_disk(int descriptor) {
     return ::fsync(descriptor) == 0;
 }
 
-/// What tells one version of a file from another. Not its inode: FUSE's exFAT gives a file a new
-/// one whenever it is looked up afresh.
-std::string identity_text(const struct stat& info) {
-#ifdef __APPLE__
-    const timespec& modified = info.st_mtimespec;
-#else
-    const timespec& modified = info.st_mtim;
-#endif
-    return std::to_string(info.st_dev) + ' ' + std::to_string(info.st_size) + ' ' +
-           std::to_string(modified.tv_sec) + '.' + std::to_string(modified.tv_nsec);
-}
-
-bool has_identity(const std::optional<struct stat>& info, std::string_view identity) {
-    return info && identity_text(*info) == identity;
-}
-
-/// A journal has these fields, each ended by a NUL: no path holds one.
-enum Field { version, second, backup, second_new, first, first_old, field_count };
-constexpr std::string_view journal_version = "pair 1";
-/// Two paths and a little more.
-constexpr std::size_t longest_journal = 3 * 4096 + 256;
-
-/// Undoes a pair that a crash left half new, as the journal at `path` says; a journal that does
-/// not read as ours changes nothing.
-void play_journal(const fs::path& folder, const fs::path& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0) return;
-    std::string text(longest_journal, '\0');
-    const ssize_t size = ::read(descriptor, text.data(), text.size());
+void flush_folder(const fs::path& folder) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;  // Not every system can flush a folder.
+    flush_to_disk(descriptor);
     ::close(descriptor);
-    if (size <= 0 || static_cast<std::size_t>(size) == text.size()) return;
-    text.resize(static_cast<std::size_t>(size));
+}
 
+/// At most `limit` bytes of a file, and whether that was all of it.
+std::optional<std::string> read_small(const fs::path& path, std::size_t limit) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) return std::nullopt;
+    std::string text(limit + 1, '\0');
+    std::size_t size = 0;
+    for (ssize_t got; size < text.size() &&
+                      (got = ::read(descriptor, text.data() + size, text.size() - size)) > 0;) {
+        size += static_cast<std::size_t>(got);
+    }
+    ::close(descriptor);
+    if (size > limit) return std::nullopt;
+    text.resize(size);
+    return text;
+}
+
+std::string text_of(const char* path) {
+    return read_small(path, 4096).value_or("");
+}
+
+/// Names this process among all that ever ran on this machine: the boot, the process id, and the
+/// time the process started, so that a reused id is not taken for the process that left a file.
+/// Where the system tells neither boot nor start, the id alone.
+struct Process {
+    std::string boot, id, start;
+
+    /// Asked anew each time, since a process may fork.
+    static Process This() {
+        static const std::string boot = [] {
+            std::string id = text_of("/proc/sys/kernel/random/boot_id");
+            while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+            return id;
+        }();
+        return {boot, std::to_string(::getpid()), StartOf(::getpid())};
+    }
+
+    static std::string StartOf(pid_t pid) {
+        // The 22nd field; the second, the name, is in parentheses and may hold anything.
+        const std::string stat = text_of(("/proc/" + std::to_string(pid) + "/stat").c_str());
+        const std::size_t name_end = stat.rfind(')');
+        if (name_end == std::string::npos) return {};
+        std::string_view rest = std::string_view(stat).substr(name_end + 1);
+        for (int field = 3; field < 22; ++field) {
+            const std::size_t space = rest.find(' ', 1);
+            if (space == std::string_view::npos) return {};
+            rest.remove_prefix(space);
+        }
+        rest.remove_prefix(1);
+        return std::string(rest.substr(0, rest.find(' ')));
+    }
+
+    [[nodiscard]] std::string Text() const { return boot + '\n' + id + '\n' + start + '\n'; }
+
+    /// Whether the process that wrote `text` may still be running.
+    static bool MayLive(const std::string& text) {
+        std::vector<std::string> lines;
+        for (std::size_t from = 0, end; (end = text.find('\n', from)) != std::string::npos;
+             from = end + 1) {
+            lines.push_back(text.substr(from, end - from));
+        }
+        if (lines.size() != 3 || !all_digits(lines[1])) return false;  // Never written whole.
+        const Process self = This();
+        // Another machine's, or this one's before a restart: its lock alone tells.
+        if (lines[0] != self.boot) return false;
+        const pid_t pid = static_cast<pid_t>(std::stoll(lines[1]));
+        if (::kill(pid, 0) != 0 && errno != EPERM) return false;
+        return lines[2].empty() || StartOf(pid) == lines[2];
+    }
+};
+
+/// Takes the lock of the holder at `path`, if no living process has it. A lock alone is not
+/// enough: FUSE's exFAT gives each spelling of a path an inode, and so a lock, of its own.
+int lock_if_abandoned(const fs::path& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) return -1;
+    struct stat open {};
+    const auto named = inspect(path);
+    const bool abandoned = ::fstat(descriptor, &open) == 0 && S_ISREG(open.st_mode) &&
+                           ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && named &&
+                           open.st_ino == named->st_ino && !Process::MayLive(text_of(path.c_str()));
+    if (abandoned) return descriptor;
+    ::close(descriptor);
+    return -1;
+}
+
+/// A journal holds these fields, each ended by a NUL, which no name holds. All names are in the
+/// journal's folder, so that the folder may be renamed or mounted elsewhere meanwhile.
+enum Field { version, second, backup, second_new, first, first_waiting, field_count };
+constexpr std::string_view journal_version = "pair 2";
+/// A tag, with room to spare.
+constexpr std::size_t largest_second = 4096;
+constexpr std::size_t longest_journal = 4 * 256 + 2 * largest_second + 64;
+
+/// Only what this user's own process wrote is played: in a folder that others may write, a
+/// journal of theirs must not move this user's files. Where the file system keeps no owners or
+/// modes, anyone who can write there could do as much by hand.
+bool is_own_journal(const fs::path& path) {
+    const auto info = inspect(path);
+    const mode_t mode = info ? info->st_mode & 0777 : 0;
+    return info && S_ISREG(info->st_mode) && info->st_nlink == 1 && info->st_uid == ::geteuid() &&
+           (mode == private_mode || mode == 0777);
+}
+
+/// Undoes a pair that a crash left half new, as the journal `name` says: while the first file
+/// still waits under its temporary name, a second file that holds the new bytes gets its old
+/// file back (or goes, when it was new). A journal that does not read as ours changes nothing.
+void play_journal(const fs::path& folder, std::string_view name, std::string_view holder) {
+    const fs::path path = folder / name;
+    if (!is_own_journal(path)) return;
+    const auto text = read_small(path, longest_journal);
+    if (!text) return;
     std::vector<std::string_view> fields;
-    for (std::string_view rest = text; !rest.empty();) {
+    for (std::string_view rest = *text; !rest.empty();) {
         const std::size_t end = rest.find('\0');
         if (end == std::string_view::npos) return;
         fields.push_back(rest.substr(0, end));
         rest.remove_prefix(end + 1);
     }
-    const auto is_name = [](std::string_view name) {
-        return !name.empty() && name != "." && name != ".." &&
-               name.find('/') == std::string_view::npos;
+    const auto is_name = [](std::string_view part) {
+        return !part.empty() && part != "." && part != ".." &&
+               part.find('/') == std::string_view::npos;
     };
-    const auto backup_name = parse(fields.size() == field_count ? fields[backup] : "");
     if (fields.size() != field_count || fields[version] != journal_version ||
-        !is_name(fields[second]) ||
-        (!fields[backup].empty() &&
-         (!backup_name || backup_name->kind != TemporaryName::Kind::file))) {
+        !is_name(fields[second]) || !is_file_of(fields[first_waiting], holder) ||
+        (!fields[backup].empty() && !is_file_of(fields[backup], holder))) {
         return;
     }
 
-    // Once the first file is new, so is the pair.
-    const auto first_now = inspect(fs::path(fields[first]));
-    if (fields[first_old].empty() ? first_now.has_value()
-                                  : !has_identity(first_now, fields[first_old])) {
-        return;
-    }
-    // Only what this pair's commit put there is undone.
+    // Once the first file has its place, the pair is whole and new.
+    if (!is_regular(folder / fields[first_waiting])) return;
     const fs::path second_path = folder / fields[second];
-    const auto second_now = inspect(second_path);
-    if (second_now && !has_identity(second_now, fields[second_new])) return;
+    const auto second_now = read_small(second_path, largest_second);
+    if (!second_now || hex_of(*second_now) != fields[second_new]) return;
     if (!fields[backup].empty()) {
         ::rename((folder / fields[backup]).c_str(), second_path.c_str());
-    } else if (second_now) {
+    } else {
         ::unlink(second_path.c_str());
     }
+}
+
+/// A folder's state after this process last cleared or wrote it. While it stays so, nobody else
+/// has made or removed anything there, and it need not be read again. Only local file systems
+/// keep a folder's times so: FUSE and network mounts may show old ones. (Where the system stamps
+/// times only every few milliseconds, a change in the same tick is caught at the next change.)
+struct FolderState {
+    timespec modified, changed;
+    nlink_t links;
+    bool operator==(const FolderState& other) const {
+        return modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec &&
+               links == other.links;
+    }
+};
+
+bool keeps_exact_times([[maybe_unused]] const fs::path& folder) {
+#ifdef __linux__
+    struct statfs system {};
+    if (::statfs(folder.c_str(), &system) != 0) return false;
+    constexpr decltype(system.f_type) local[] = {0xEF53 /* ext2-4 */, 0x58465342 /* XFS */,
+                                                 0x9123683E /* Btrfs */, 0x01021994 /* tmpfs */};
+    return std::ranges::find(local, system.f_type) != std::end(local);
+#else
+    return false;
+#endif
+}
+
+std::optional<FolderState> state_of(const fs::path& folder) {
+    struct stat info {};
+    if (!keeps_exact_times(folder) || ::stat(folder.c_str(), &info) != 0) return std::nullopt;
+#ifdef __APPLE__
+    return FolderState{info.st_mtimespec, info.st_ctimespec, info.st_nlink};
+#else
+    return FolderState{info.st_mtim, info.st_ctim, info.st_nlink};
+#endif
+}
+
+using FolderKey = std::pair<dev_t, ino_t>;
+
+struct Holders {
+    std::mutex mutex;
+    std::map<FolderKey, std::weak_ptr<TemporaryHolder>> live;
+    std::map<FolderKey, FolderState> left_clear;
+};
+
+Holders& holders() {
+    static Holders all;
+    return all;
 }
 
 }  // namespace
@@ -191,12 +316,11 @@ void clear_leftovers(const fs::path& folder) {
 
     for (const auto& [holder, leftovers] : by_holder) {
         const fs::path holder_path = folder / (std::string(prefix) + holder);
-        // A holder is made before its files, and removed after them.
+        // A holder takes its name before its files are made, and gives it up after they are gone.
         const bool gone = !inspect(holder_path);
         const int lock = gone ? -1 : lock_if_abandoned(holder_path);
         if (!gone && lock < 0) continue;
-        for (const std::string& journal : leftovers.journals)
-            play_journal(folder, folder / journal);
+        for (const std::string& journal : leftovers.journals) play_journal(folder, journal, holder);
         for (const auto* names : {&leftovers.files, &leftovers.journals}) {
             for (const std::string& name : *names) {
                 if (is_regular(folder / name)) ::unlink((folder / name).c_str());
@@ -214,35 +338,45 @@ std::shared_ptr<TemporaryHolder> TemporaryHolder::For(const fs::path& target) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) throw EFileError("create", target, errno);
 
-    static std::mutex mutex;
-    static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<TemporaryHolder>> holders;
-    const std::scoped_lock lock(mutex);
-    const std::pair key{info.st_dev, info.st_ino};
-    if (auto holder = holders[key].lock()) return holder;
-    std::erase_if(holders, [](const auto& entry) { return entry.second.expired(); });
+    Holders& all = holders();
+    const std::scoped_lock lock(all.mutex);
+    const FolderKey key{info.st_dev, info.st_ino};
+    if (auto holder = all.live[key].lock()) return holder;
+    std::erase_if(all.live, [](const auto& entry) { return entry.second.expired(); });
 
-    clear_leftovers(folder);
+    const auto left_clear = all.left_clear.find(key);
+    const auto state = state_of(folder);
+    if (left_clear == all.left_clear.end() || !state || *state != left_clear->second) {
+        clear_leftovers(folder);
+    }
     auto holder = std::make_shared<TemporaryHolder>(folder, target);
-    holders[key] = holder;
+    all.live[key] = holder;
     return holder;
 }
 
 TemporaryHolder::TemporaryHolder(const fs::path& folder, const fs::path& target) {
-    // A clearer in another process may find a new holder before its lock is taken, and remove
-    // it; then another name is tried.
+    // The holder is written and locked under a name of its own first, and then appears whole. A
+    // clearer may remove that name meanwhile, as a file of a holder that is gone; then another
+    // is tried.
+    const std::string process = Process::This().Text();
     for (int attempt = 0; attempt < 8; ++attempt) {
         digits_ = random_digits();
         path_ = folder / (std::string(prefix) + digits_);
-        descriptor_ = ::open(path_.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, private_mode);
+        const fs::path draft = NewName();
+        descriptor_ = ::open(draft.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, private_mode);
         if (descriptor_ < 0) {
             if (errno == EEXIST) continue;
             throw EFileError("create", target, errno);
         }
-        const bool locked = ::flock(descriptor_, LOCK_EX | LOCK_NB) == 0;
-        // On a file system without locks nothing can be protected, and nothing is cleared.
-        const bool without_locks = !locked && errno != EWOULDBLOCK;
-        if ((locked || without_locks) && still_named(descriptor_, path_)) return;
+        // On a file system without locks, the process named inside still tells.
+        const bool lockable = ::flock(descriptor_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        const bool written = ::write(descriptor_, process.data(), process.size()) ==
+                             static_cast<ssize_t>(process.size());
+        if (lockable && written && ::rename(draft.c_str(), path_.c_str()) == 0) return;
+        const int error = errno;
+        ::unlink(draft.c_str());
         ::close(descriptor_);
+        if (!written) throw EFileError("create", target, error);
     }
     throw EFileError("create", target, "No temporary name could be had beside it");
 }
@@ -250,6 +384,14 @@ TemporaryHolder::TemporaryHolder(const fs::path& folder, const fs::path& target)
 TemporaryHolder::~TemporaryHolder() {
     ::unlink(path_.c_str());
     ::close(descriptor_);
+
+    // The folder is as this process left it, with nothing left over.
+    const fs::path folder = path_.parent_path();
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) return;
+    Holders& all = holders();
+    const std::scoped_lock lock(all.mutex);
+    if (const auto state = state_of(folder)) all.left_clear[{info.st_dev, info.st_ino}] = *state;
 }
 
 fs::path TemporaryHolder::NewName() const {
@@ -261,18 +403,19 @@ fs::path TemporaryHolder::NewJournalName() const {
            (std::string(prefix) + digits_ + '-' + journal_mark + random_digits());
 }
 
+bool PairJournal::Fits(std::uint64_t second_size) {
+    return second_size <= largest_second;
+}
+
 PairJournal::PairJournal(const TemporaryHolder& holder, const fs::path& first,
-                         const fs::path& second, const fs::path& backup,
-                         const struct stat& second_new)
+                         const fs::path& first_waiting, const fs::path& second,
+                         const fs::path& backup, ByteView second_new)
     : path_(holder.NewJournalName()) {
-    std::error_code unknown;
-    const fs::path absolute_first = fs::absolute(first, unknown);
-    const auto first_old = inspect(first);
     std::string text;
     for (const std::string& field :
          {std::string(journal_version), second.filename().string(), backup.filename().string(),
-          identity_text(second_new), (unknown ? first : absolute_first).string(),
-          first_old ? identity_text(*first_old) : std::string()}) {
+          hex_of({reinterpret_cast<const char*>(second_new.data()), second_new.size()}),
+          first.filename().string(), first_waiting.filename().string()}) {
         text += field;
         text += '\0';
     }
@@ -290,10 +433,7 @@ PairJournal::PairJournal(const TemporaryHolder& holder, const fs::path& first,
         throw EFileError("write", second, error);
     }
     // Its name too must outlast a power cut that the renames outlast.
-    const int folder = ::open(path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return;
-    flush_to_disk(folder);
-    ::close(folder);
+    flush_folder(path_.parent_path());
 }
 
 PairJournal::~PairJournal() {

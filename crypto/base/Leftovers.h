@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include "crypto/base/types.h"
+
 namespace vexlo {
 
 /// The hidden files that a write waits in until it is put in place, and what a killed process
@@ -41,16 +43,21 @@ private:
 /// after them or after a holder that is gone. Before that it plays their journals.
 void clear_leftovers(const std::filesystem::path& folder);
 
-/// Says, from before the first of two files takes its place until `Close`, how to undo a pair
-/// that a crash left half new: `first` is put in place after `second`, so while `first` still
-/// holds its old file (or none), `second` gets its old file back from `backup` (or is removed).
+/// Says, from before the first of two files in one folder takes its place until it is destroyed,
+/// how to undo the pair should a crash cut that short: `first` is put in place after `second`,
+/// so while `first` still waits under its temporary name, `second` gets its old file back from
+/// `backup`, or goes where it was new. Names only, so the folder may move meanwhile.
 class PairJournal {
 public:
-    /// Written and flushed beside `second`, under a name of `holder`'s, which is its folder's.
-    /// `second_new` is the file about to take `second`'s place. Raises `EFileError`.
+    /// Whether a second file of `size` bytes fits: the journal keeps its new bytes whole.
+    [[nodiscard]] static bool Fits(std::uint64_t size);
+
+    /// Written and flushed beside both, under a name of `holder`'s, which must be the holder of
+    /// `first_waiting` and `backup` too. An empty `backup` says that `second` is new. Raises
+    /// `EFileError`.
     PairJournal(const TemporaryHolder& holder, const std::filesystem::path& first,
-                const std::filesystem::path& second, const std::filesystem::path& backup,
-                const struct stat& second_new);
+                const std::filesystem::path& first_waiting, const std::filesystem::path& second,
+                const std::filesystem::path& backup, ByteView second_new);
     PairJournal(const PairJournal&) = delete;
     PairJournal& operator=(const PairJournal&) = delete;
     /// Removes the journal.

@@ -61,11 +61,17 @@ struct OwnFiles::Claim {
 
 namespace {
 
-/// Letters that a case-ignoring file system takes for the ASCII letters of our names: it compares
-/// upper cases, and "ı" (U+0131), "ſ" (U+017F) and the Kelvin sign (U+212A) have ASCII ones.
+/// A name as a case-ignoring file system may take it, as far as the ASCII names of our own files
+/// go: letters in one case; "ı" (U+0131), "ſ" (U+017F), the Kelvin sign (U+212A) and the ligatures
+/// "ﬅ" and "ﬆ" as the ASCII letters that their upper case or folding gives; and without the dots
+/// and spaces at the end, which FAT and exFAT drop.
 std::string folded(std::string_view name) {
-    static constexpr std::pair<std::string_view, char> lookalikes[] = {
-        {"\xC4\xB1", 'i'}, {"\xC5\xBF", 's'}, {"\xE2\x84\xAA", 'k'}};
+    static constexpr std::pair<std::string_view, std::string_view> lookalikes[] = {
+        {"\xC4\xB1", "i"},
+        {"\xC5\xBF", "s"},
+        {"\xE2\x84\xAA", "k"},
+        {"\xEF\xAC\x85", "st"},
+        {"\xEF\xAC\x86", "st"}};
     std::string result;
     result.reserve(name.size());
     while (!name.empty()) {
@@ -80,6 +86,7 @@ std::string folded(std::string_view name) {
         result += 'A' <= c && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
         name.remove_prefix(1);
     }
+    while (!result.empty() && (result.back() == '.' || result.back() == ' ')) result.pop_back();
     return result;
 }
 
@@ -147,9 +154,19 @@ bool claims_name(const OwnFiles::Claim& claim, std::string_view name, bool fold)
     });
 }
 
-/// Whether `target` is another hard link of a file that `claim` holds.
-bool is_link_of(const OwnFiles::Claim& claim, Identity target) {
+/// Whether `target` is a file that `claim` holds, under another name: a hard link, or an alias
+/// that the folder's file system gives it (a short name, say).
+bool is_one_of(const OwnFiles::Claim& claim, Identity target) {
     bool found = false;
+    bool needs_listing = false;
+    for (const std::string& pattern : claim.patterns) {
+        if (pattern.find('*') != std::string::npos) {
+            needs_listing = true;
+        } else {
+            found = found || identity_of(claim.folder / pattern) == target;
+        }
+    }
+    if (found || !needs_listing) return found;
     for_each_name(claim.folder, [&](std::string_view name) {
         found = claims_name(claim, name, false) && identity_of(claim.folder / name) == target;
         return !found;
@@ -185,18 +202,25 @@ void OwnFiles::Refuse(const fs::path& target, const OwnFiles* writer) {
         if (!unresolved && resolved != target) Refuse(resolved, writer);
     }
 
-    const fs::path name = target.filename();
+    // "folder/name/" makes the folder "folder/name".
+    const fs::path subject = target.has_filename() ? target : target.parent_path();
+    const fs::path name = subject.filename();
     if (name.empty() || name == "." || name == "..") return;
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const fs::path folder = subject.has_parent_path() ? subject.parent_path() : ".";
     if (!identity_of(folder)) return;
     struct stat existing {};
-    const bool linked = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-                        existing.st_nlink > 1;
+    const bool exists = ::lstat(subject.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
 
     // The names first, which costs nothing: most writes end there.
     const auto holds = [&](const Claim& claim) {
         return claims_name(claim, name.native(), true) && same_folder(claim.folder, folder) &&
                (claims_name(claim, name.native(), false) || ignores_case(claim.folder));
+    };
+    // A file that exists may be one of them under a name of its own: another hard link anywhere,
+    // or an alias in their folder.
+    const auto is_theirs = [&](const Claim& claim) {
+        return exists && (existing.st_nlink > 1 || same_folder(claim.folder, folder)) &&
+               is_one_of(claim, {existing.st_dev, existing.st_ino});
     };
     // An owner writes its own files, which a second instance of it claims as well.
     if (writer && holds(*writer->claim_)) return;
@@ -204,8 +228,7 @@ void OwnFiles::Refuse(const fs::path& target, const OwnFiles* writer) {
     Registry& all = registry();
     const std::scoped_lock lock(all.mutex);
     for (const Claim* claim : all.claims) {
-        if (holds(*claim)) refuse(target);
-        if (linked && is_link_of(*claim, {existing.st_dev, existing.st_ino})) refuse(target);
+        if (holds(*claim) || is_theirs(*claim)) refuse(target);
     }
 }
 

@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 /// SQLite would create the file readable by all. It gives a journal the permissions of its file.
+/// The table is its own owner's, so this is the one file made past `OwnFiles`.
 void create_if_missing(const fs::path& path) {
     const int descriptor =
         ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);

@@ -221,7 +221,7 @@ TEST_P(CipherPages, ADecryptionAsksBeforeItReplacesOtherBytes) {
     for (const QByteArray& edit : {edited, QByteArray("a new beginning")}) {
         app.Write("report.bin", edit);
         app.Click(page + "DenFBtn");
-        EXPECT_EQ(app.dialogs.asked.value(0), question);
+        EXPECT_EQ(app.dialogs.asked.last(), question);
         EXPECT_EQ(content_of(source), edit);
         EXPECT_EQ(app.Status(),
                   "\"" + encrypted + "\" was not decrypted, and \"" + source + "\" was kept.");

@@ -1,7 +1,7 @@
-#include "crypto/base/Leftovers.h"
 
 #include <csignal>
 
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +12,26 @@
 #include "tests/support/Mounts.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/data.h"
+
+namespace {
+
+/// After this many more renames into a place outside our temporary names, the process kills
+/// itself: a crash inside a commit, as a test stages it. Never while it is not positive.
+int renames_before_kill = 0;
+
+}  // namespace
+
+/// Every rename of this program, the library's included, passes here.
+extern "C" int rename(const char* from, const char* to) noexcept {
+    using Rename = int (*)(const char*, const char*);
+    static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+    const int result = real(from, to);
+    const bool into_place = !std::filesystem::path(to).filename().string().starts_with(".vexlo-");
+    if (result == 0 && into_place && renames_before_kill > 0 && --renames_before_kill == 0) {
+        std::raise(SIGKILL);
+    }
+    return result;
+}
 
 namespace vexlo::test {
 namespace {
@@ -166,6 +186,28 @@ TEST(Leftovers, OfAKilledInstanceGoFromAStickWithoutNamelessFiles) {
     clear_after_a_kill(stick.path(), true);
 }
 
+/// FUSE's exFAT gives each spelling of a path its own inode, and so its own lock.
+TEST(Leftovers, OfALivingInstanceStayWhenItsFolderIsReachedUnderAnotherCase) {
+    if (auto why = ExfatFolder::why_not()) GTEST_SKIP() << "No exFAT stick: " << *why;
+    const ExfatFolder stick;
+    fs::create_directory(stick / "Data");
+    Instance writing([&](const std::function<void()>& halfway) {
+        FileReplacement file(stick / "Data/report.txt");
+        file.Write(bytes_of("being written"));
+        file.Flush();
+        halfway();
+        file.Commit();
+    });
+    const std::vector<std::string> its_files = temporary_names(stick / "Data");
+    ASSERT_FALSE(its_files.empty());
+
+    FileReplacement other(stick / "DATA/other.txt");
+    other.Commit();
+    EXPECT_EQ(temporary_names(stick / "Data"), its_files);
+    EXPECT_TRUE(writing.Finish());
+    EXPECT_EQ(read_file(stick / "Data/report.txt"), bytes_of("being written"));
+}
+
 TEST(Leftovers, AreOnlyWhatTheirHolderNamesAndNobodyHolds) {
     const TemporaryFolder folder;
     for (const char* name : {".vexlo-1", ".vexlo-1-2", ".vexlo-3-4", ".vexlo-", ".vexlo-1a",
@@ -182,95 +224,98 @@ TEST(Leftovers, AreOnlyWhatTheirHolderNamesAndNobodyHolds) {
                                      ".vexlo-5-x", ".vexlo-6", "new", "vexlo-1"));
 }
 
-/// An AES-GCM pair whose replacement by one under another key was cut short by a kill: after the
-/// new tag took its place, and, when `both`, after the new encrypted file did too.
+/// An AES-GCM pair in a folder of its own, whose replacement by a pair under another key a kill
+/// cuts short inside the commit.
 class GcmPair : public testing::Test {
 protected:
-    GcmPair() {
+    void SetUp() override {
+        fs::create_directory(folder);
         write_file(folder / "report.txt", plain);
-        Encrypt(old_key, "report.enc", "report.tag");
-        old_enc = read_file(folder / "report.enc");
+        Encrypt(old_key);
         old_tag = read_file(folder / "report.tag");
     }
 
-    void Encrypt(const Text& key, const fs::path& enc, const fs::path& tag) {
+    void Encrypt(const Text& key) const {
         TAESGCM gcm;
         gcm.SetKey(key);
-        gcm.EncryptAndGenerateFromFile(folder / "report.txt", folder / enc, folder / tag);
+        gcm.EncryptAndGenerateFromFile(folder / "report.txt", folder / "report.enc",
+                                       folder / "report.tag");
     }
 
-    /// The steps of a commit of the pair, up to a kill.
-    void CrashHalfWay(bool both) {
-        EXPECT_EXIT(CommitAndDie(both), testing::KilledBySignal(SIGKILL), "");
+    /// Encrypts under the new key, and is killed right after the commit's `renames`-th rename.
+    void KillInsideTheCommit(int renames) const {
+        EXPECT_EXIT((renames_before_kill = renames, Encrypt(new_key)),
+                    testing::KilledBySignal(SIGKILL), "");
     }
 
-    void CommitAndDie(bool both) {
-        Encrypt(new_key, "new.enc", "new.tag");
-        const auto holder = TemporaryHolder::For(folder / "report.tag");
-        const fs::path backup = holder->NewName();
-        const fs::path tag = holder->NewName();
-        const fs::path enc = holder->NewName();
-        fs::create_hard_link(folder / "report.tag", backup);
-        fs::rename(folder / "new.tag", tag);
-        fs::rename(folder / "new.enc", enc);
-        struct stat new_tag {};
-        ::stat(tag.c_str(), &new_tag);
-        const PairJournal journal(*holder, folder / "report.enc", folder / "report.tag", backup,
-                                  new_tag);
-        fs::rename(tag, folder / "report.tag");
-        if (both) fs::rename(enc, folder / "report.enc");
-        std::raise(SIGKILL);
-    }
-
-    crypto_status Decrypt(const Text& key) {
+    [[nodiscard]] crypto_status Decrypt(const Text& key) const {
         TAESGCM gcm;
         gcm.SetKey(key);
         return gcm.DecryptAndVerifyFromFile(folder / "report.enc", folder / "back.txt",
                                             folder / "report.tag");
     }
 
-    const TemporaryFolder folder;
+    const TemporaryFolder root;
+    fs::path folder = root / "pair";
     const Bytes plain = seeded_bytes(100'000);
     const Text old_key = u"SIXTEEN LETTERS!", new_key = u"OTHER SIXTEEN...";
-    Bytes old_enc, old_tag;
+    Bytes old_tag;
 };
 
 TEST_F(GcmPair, ThatACrashLeftHalfNewIsPutBackBeforeItIsRead) {
-    CrashHalfWay(false);
+    KillInsideTheCommit(1);
     ASSERT_NE(read_file(folder / "report.tag"), old_tag);
 
     EXPECT_EQ(Decrypt(old_key), 0);
     EXPECT_EQ(read_file(folder / "back.txt"), plain);
     EXPECT_EQ(read_file(folder / "report.tag"), old_tag);
-    EXPECT_THAT(temporary_names(folder.path()), testing::IsEmpty());
+    EXPECT_THAT(temporary_names(folder), testing::IsEmpty());
 }
 
-TEST_F(GcmPair, ThatACrashLeftHalfNewIsPutBackByTheNextWriteBesideIt) {
-    CrashHalfWay(false);
+TEST_F(GcmPair, ThatACrashLeftHalfNewIsPutBackByAWriteBesideItWhereverItMoved) {
+    KillInsideTheCommit(1);
+    fs::rename(folder, root / "moved");
+    folder = root / "moved";
     FileReplacement other(folder / "other.txt");
     other.Commit();
-    EXPECT_EQ(read_file(folder / "report.enc"), old_enc);
     EXPECT_EQ(read_file(folder / "report.tag"), old_tag);
-    EXPECT_THAT(temporary_names(folder.path()), testing::IsEmpty());
+    EXPECT_EQ(Decrypt(old_key), 0);
+    EXPECT_THAT(temporary_names(folder), testing::IsEmpty());
 }
 
 TEST_F(GcmPair, ThatACrashLeftWholeStaysNew) {
-    CrashHalfWay(true);
+    KillInsideTheCommit(2);
     EXPECT_EQ(Decrypt(new_key), 0);
     EXPECT_EQ(read_file(folder / "back.txt"), plain);
-    EXPECT_THAT(temporary_names(folder.path()), testing::IsEmpty());
+    EXPECT_THAT(temporary_names(folder), testing::IsEmpty());
 }
 
-TEST(GcmPairOnAStick, IsReplacedWithoutHardLinks) {
+TEST_F(GcmPair, ThatACrashLeftHalfMadeGoes) {
+    for (const char* name : {"report.enc", "report.tag"}) fs::remove(folder / name);
+    KillInsideTheCommit(1);
+    ASSERT_TRUE(fs::exists(folder / "report.tag"));
+    FileReplacement::RecoverBeside(folder / "report.tag");
+    EXPECT_FALSE(fs::exists(folder / "report.tag"));
+    EXPECT_THAT(temporary_names(folder), testing::IsEmpty());
+}
+
+TEST(GcmPairOnAStick, IsReplacedWithoutHardLinksAndPutBackAfterACrash) {
     if (auto why = ExfatFolder::why_not()) GTEST_SKIP() << "No exFAT stick: " << *why;
     const ExfatFolder stick;
     write_file(stick / "report.txt", bytes_of("plain"));
-    TAESGCM gcm;
-    for (const Text key : {u"SIXTEEN LETTERS!", u"OTHER SIXTEEN..."}) {
+    const auto encrypt = [&](const Text& key) {
+        TAESGCM gcm;
         gcm.SetKey(key);
         gcm.EncryptAndGenerateFromFile(stick / "report.txt", stick / "report.enc",
                                        stick / "report.tag");
-    }
+    };
+    encrypt(u"SIXTEEN LETTERS!");
+    encrypt(u"OTHER SIXTEEN...");
+    EXPECT_EXIT((renames_before_kill = 1, encrypt(u"THIRD SIXTEEN..!")),
+                testing::KilledBySignal(SIGKILL), "");
+
+    TAESGCM gcm;
+    gcm.SetKey(u"OTHER SIXTEEN...");
     EXPECT_EQ(gcm.DecryptAndVerifyFromFile(stick / "report.enc", stick / "back.txt",
                                            stick / "report.tag"),
               0);

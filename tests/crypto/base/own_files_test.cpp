@@ -77,6 +77,7 @@ TEST(OwnFiles, AreKnownByEveryPathThatLeadsToThem) {
 
     // Folders are made through the same check.
     EXPECT_THAT(folder_made(root / "data/Table.cds-journal"), testing::HasSubstr(refusal));
+    EXPECT_THAT(folder_made(root / "data/Table.cds-wal/"), testing::HasSubstr(refusal));
     EXPECT_FALSE(fs::exists(root / "data/Table.cds-journal"));
     EXPECT_EQ(folder_made(root / "data/Table.cds.d"), "no exception");
 }
@@ -113,7 +114,8 @@ TEST(OwnFiles, AreComparedAsTheirFolderComparesNames) {
     const OwnFiles on_stick(stick.path(), {"VexloHist.cds", "VexloHist.cds-journal"});
     const OwnFiles at_home(linux_folder.path(), {"VexloHist.cds"});
 
-    for (const char* name : {"vexlohist.CDS", "VEXLOHIST.CDS-JOURNAL", "vexlohıst.cds"}) {
+    for (const char* name : {"vexlohist.CDS", "VEXLOHIST.CDS-JOURNAL", "vexlohıst.cds",
+                             "VexloHiﬆ.cds", "VexloHist.cds. "}) {
         EXPECT_THAT(written(stick / name), testing::HasSubstr(refusal)) << name;
     }
     EXPECT_EQ(read_file(stick / "VexloHist.cds"), bytes_of("rows"));
