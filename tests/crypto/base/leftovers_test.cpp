@@ -92,6 +92,18 @@ private:
     int ready_[2]{-1, -1}, go_[2]{-1, -1};
 };
 
+/// A write that waits, flushed under its temporary name, before it puts the file in place.
+std::function<void(const std::function<void()>&)> writing_halfway(fs::path target,
+                                                                  std::string text) {
+    return [target = std::move(target), text = std::move(text)](const auto& halfway) {
+        FileReplacement file(target);
+        file.Write(bytes_of(text));
+        file.Flush();
+        halfway();
+        file.Commit();
+    };
+}
+
 std::vector<std::string> temporary_names(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -138,13 +150,7 @@ void clear_after_a_kill(const fs::path& folder, bool without_nameless_files) {
     ASSERT_GE(total_temporary(folder), expected) << "The kill left less than it would";
     const std::vector<std::string> left = temporary_names(folder);
 
-    Instance third([&](const std::function<void()>& halfway) {
-        FileReplacement file(folder / "other.txt");
-        file.Write(bytes_of("third"));
-        file.Flush();
-        halfway();
-        file.Commit();
-    });
+    Instance third(writing_halfway(folder / "other.txt", "third"));
     std::vector<std::string> thirds;
     std::ranges::set_difference(temporary_names(folder), left, std::back_inserter(thirds));
     ASSERT_FALSE(thirds.empty());
@@ -191,13 +197,7 @@ TEST(Leftovers, OfALivingInstanceStayWhenItsFolderIsReachedUnderAnotherCase) {
     if (auto why = ExfatFolder::why_not()) GTEST_SKIP() << "No exFAT stick: " << *why;
     const ExfatFolder stick;
     fs::create_directory(stick / "Data");
-    Instance writing([&](const std::function<void()>& halfway) {
-        FileReplacement file(stick / "Data/report.txt");
-        file.Write(bytes_of("being written"));
-        file.Flush();
-        halfway();
-        file.Commit();
-    });
+    Instance writing(writing_halfway(stick / "Data/report.txt", "being written"));
     const std::vector<std::string> its_files = temporary_names(stick / "Data");
     ASSERT_FALSE(its_files.empty());
 
