@@ -62,7 +62,8 @@ void Receiver::TetheringAppProfile1ResourceReceived(const TRemoteResource& resou
     switch (message.kind) {
         case MessageKind::picture: ReceivePicture(stream); break;
         case MessageKind::text:
-            if (const auto lines = ReceiveText(stream, most_text_file_bytes + byte_order_mark_size)) {
+            if (const auto lines =
+                    ReceiveText(stream, most_text_file_bytes + byte_order_mark_size)) {
                 ShowReceived(*lines);
             }
             break;
@@ -120,8 +121,9 @@ void Receiver::ReceivePage(const QHostAddress& sender, QIODevice& stream) {
     if (!pages_.PageNamed(caption)) {
         // Only shown, and unasked: no larger than a text that a peer sends to be shown.
         if (stream.size() > most_text_file_bytes + byte_order_mark_size) {
-            return shell_.SetStatus("Text Not Received from Device: it names no page, and is too "
-                                    "long to be shown.");
+            return shell_.SetStatus(
+                "Text Not Received from Device: it names no page, and is too "
+                "long to be shown.");
         }
         return ShowReceived(*lines);
     }
@@ -145,8 +147,7 @@ void Receiver::ShowText(const QStringList& lines) {
     ui_.Incoming->setCurrentWidget(ui_.Memo3);
 }
 
-void Receiver::ReceiveFile(const Message& message, const QHostAddress& sender,
-                           QIODevice& stream) {
+void Receiver::ReceiveFile(const Message& message, const QHostAddress& sender, QIODevice& stream) {
     const QString& name = message.file_name;
     if (!is_plain_file_name(name)) {
         return shell_.SetStatus("A File without a usable Name was Refused.");

@@ -3,12 +3,12 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
 #include <QNetworkProxy>
+#include <QPushButton>
 #include <QSslCipher>
 #include <QSslPreSharedKeyAuthenticator>
 #include <QSslSocket>
+#include <QTimer>
 #include <iostream>
 
 #include "app/shell/SystemDialogs.h"
@@ -255,9 +255,10 @@ private:
         const qint64 total = size_ + stream_.size();
         while (encryptedBytesToWrite() + bytesToWrite() < (4 << 20) && sent_ < total) {
             const QByteArray piece =
-                sent_ == 0      ? prefix_
-                : sent_ < size_ ? line_feeds.left(size_ - sent_)
-                                : stream_.sliced(sent_ - size_, std::min<qint64>(1 << 20, total - sent_));
+                sent_ == 0 ? prefix_
+                : sent_ < size_
+                    ? line_feeds.left(size_ - sent_)
+                    : stream_.sliced(sent_ - size_, std::min<qint64>(1 << 20, total - sent_));
             write(piece);
             sent_ += piece.size();
         }
@@ -432,16 +433,19 @@ TEST_F(HostilePeer, OneAddressRaisesOneQuestionAtATime) {
         for (int count = 0; count < 29; ++count) send(description, page);
     };
     send(description, page);
-    wait_for_status(victim, "A Page from 127.0.0.1 Declined without a question: You declined one "
-                            "from there a short while ago.");
+    wait_for_status(victim,
+                    "A Page from 127.0.0.1 Declined without a question: You declined one "
+                    "from there a short while ago.");
     // Another address is asked as before, and the pages that waited came first.
     send_from(peer, QHostAddress("127.0.0.2"), description.toUtf8(), page);
     wait_until([&] { return victim.dialogs.asked.size() == 2; });
     std::cout << "Thirty pages from one address, each answered No, raised "
               << victim.dialogs.asked.size() - 1 << " question.\n";
     ASSERT_EQ(victim.dialogs.asked.size(), 2);
-    EXPECT_TRUE(victim.dialogs.asked[0].startsWith("Do You want the AES Page just Sent from 127.0.0.1?"));
-    EXPECT_TRUE(victim.dialogs.asked[1].startsWith("Do You want the AES Page just Sent from 127.0.0.2?"));
+    EXPECT_TRUE(
+        victim.dialogs.asked[0].startsWith("Do You want the AES Page just Sent from 127.0.0.1?"));
+    EXPECT_TRUE(
+        victim.dialogs.asked[1].startsWith("Do You want the AES Page just Sent from 127.0.0.2?"));
     EXPECT_EQ(victim.Shows("AEEdtKey"), "");
 }
 
@@ -471,8 +475,8 @@ TEST_F(HostilePeer, ShowsNoTextLongerThanOurSendersSend) {
     // A page's text that names no page is only shown, and so only as long as a text.
     send_from(peer, QHostAddress::LocalHost, "Vexlop|junk",
               "Hello\n" + QByteArray(most_text_file_bytes, 'x'));
-    wait_for_status(victim,
-                    "Text Not Received from Device: it names no page, and is too long to be shown.");
+    wait_for_status(
+        victim, "Text Not Received from Device: it names no page, and is too long to be shown.");
 
     // The longest that our sender sends is shown.
     const QStringList longest(4, QString((most_text_file_bytes - 3) / 4, u'y'));
