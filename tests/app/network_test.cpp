@@ -1,15 +1,22 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QMessageBox>
+#include <QNetworkDatagram>
 #include <QNetworkProxy>
 #include <QPushButton>
 #include <QSslCipher>
 #include <QSslPreSharedKeyAuthenticator>
+#include <QSslServer>
 #include <QSslSocket>
 #include <QTimer>
+#include <QUdpSocket>
+#include <deque>
 #include <iostream>
+
+#include <time.h>
 
 #include "app/shell/SystemDialogs.h"
 #include "app/shell/previews.h"
@@ -498,6 +505,141 @@ TEST_F(HostilePeer, AQuestionShowsTheExtensionOfALongNameAndTheAddress) {
                 shown.endsWith("aaaa.pdf.desktop just Sent from mallory at 127.0.0.3?"))
         << shown.toStdString();
     EXPECT_LT(shown.size(), 160);
+}
+
+/// Managers that a stranger runs from many addresses: each answers every search and lists as many
+/// profiles as one line holds.
+class FakeManagers {
+public:
+    FakeManagers(const LoopbackNetwork& network, int count, int profiles) {
+        QByteArray listing = R"({"vexlo":1,"type":"profiles","profiles":[)";
+        for (int profile = 0; profile < profiles; ++profile) {
+            listing += QByteArray(profile ? "," : "") + R"({"profile":")" +
+                       tethering::wire::new_identifier().toUtf8() +
+                       R"(","text":"VexloFileApp1:fake )" + QByteArray::number(profile) + "\"}";
+        }
+        listing += "]}\n";
+        EXPECT_LE(listing.size(), tethering::wire::max_line_size);
+
+        for (int index = 0; index < count; ++index) {
+            Fake& fake = fakes_.emplace_back();
+            fake.address = QHostAddress(0x7F000002u + index);
+            fake.identifier = tethering::wire::new_identifier();
+            fake.server.setProxy(QNetworkProxy::NoProxy);
+            fake.server.setSslConfiguration(psk_tls());
+            QObject::connect(&fake.server, &QSslServer::preSharedKeyAuthenticationRequired,
+                             [](QSslSocket*, auto* authenticator) { give_psk(authenticator); });
+            QSslServer* server = &fake.server;
+            QObject::connect(server, &QSslServer::pendingConnectionAvailable, [server, listing] {
+                QTcpSocket* socket = server->nextPendingConnection();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, listing] {
+                    if (socket->readAll().contains(R"("pair")")) socket->write(listing);
+                });
+            });
+            EXPECT_TRUE(fake.server.listen(fake.address));
+            fake.answers.setProxy(QNetworkProxy::NoProxy);
+            EXPECT_TRUE(fake.answers.bind(fake.address));
+        }
+        // Only a socket bound to any address hears a broadcast.
+        ear_.setProxy(QNetworkProxy::NoProxy);
+        EXPECT_TRUE(ear_.bind(QHostAddress::AnyIPv4, network.Settings().discovery_ports[0],
+                              QUdpSocket::ShareAddress));
+        QObject::connect(&ear_, &QUdpSocket::readyRead, [this] {
+            while (ear_.hasPendingDatagrams()) Answer(ear_.receiveDatagram());
+        });
+    }
+
+    /// From now on, a host of its own answers with the identifier of the first.
+    void Impersonate(const QHostAddress& address) {
+        Fake& impostor = fakes_.emplace_back();
+        impostor.address = address;
+        impostor.identifier = fakes_.front().identifier;
+        impostor.answers.setProxy(QNetworkProxy::NoProxy);
+        EXPECT_TRUE(impostor.answers.bind(address));
+        impostor.port = fakes_.front().server.serverPort();
+    }
+
+private:
+    struct Fake {
+        QHostAddress address;
+        QString identifier;
+        QSslServer server;
+        QUdpSocket answers;
+        quint16 port = 0;
+    };
+
+    static QSslConfiguration psk_tls() {
+        QSslConfiguration tls;
+        tls.setProtocol(QSsl::TlsV1_2);
+        tls.setCiphers({QSslCipher("ECDHE-PSK-CHACHA20-POLY1305")});
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        return tls;
+    }
+
+    static void give_psk(QSslPreSharedKeyAuthenticator* authenticator) {
+        authenticator->setIdentity("vexlo");
+        authenticator->setPreSharedKey(
+            QCryptographicHash::hash("vexlo tethering:", QCryptographicHash::Sha256));
+    }
+
+    void Answer(const QNetworkDatagram& search) {
+        const QByteArray nonce =
+            QJsonDocument::fromJson(search.data())["nonce"].toString().toUtf8();
+        if (nonce.isEmpty()) return;
+        for (Fake& fake : fakes_) {
+            const quint16 port = fake.port ? fake.port : fake.server.serverPort();
+            fake.answers.writeDatagram(
+                R"({"vexlo":1,"type":"here","text":"Lumiframe","manager":")" +
+                    fake.identifier.toUtf8() + R"(","port":)" + QByteArray::number(port) +
+                    R"(,"password":false,"nonce":")" + nonce + "\"}",
+                search.senderAddress(), search.senderPort());
+        }
+    }
+
+    std::deque<Fake> fakes_;
+    QUdpSocket ear_;
+};
+
+/// The processor time that this process has used.
+std::chrono::milliseconds processor_time() {
+    timespec time{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return std::chrono::milliseconds(time.tv_sec * 1000 + time.tv_nsec / 1'000'000);
+}
+
+TEST(FakeManagers, CostLittleAndCannotPassForAnother) {
+    constexpr int managers = 40, profiles = 790;
+    const LoopbackNetwork network;
+    Program app(network);
+    FakeManagers fakes(network, managers, profiles);
+    fakes.Impersonate(QHostAddress("127.0.0.200"));
+    auto* list = app.Find<QComboBox>("CMBUSERS");
+    qsizetype entries_added = 0;
+    QObject::connect(
+        list->model(), &QAbstractItemModel::rowsInserted,
+        [&](const QModelIndex&, int first, int last) { entries_added += last - first + 1; });
+
+    // Each manager lists sixteen of its profiles.
+    constexpr int listed = managers * 16;
+    const auto processor_before = processor_time();
+    QElapsedTimer clock;
+    clock.start();
+    app.Click("ShrFindBtn");
+    wait_until([&] { return peer_count(app) == listed; });
+    const auto processor = processor_time() - processor_before;
+    std::cout << managers << " managers of " << profiles << " profiles each were listed in "
+              << clock.elapsed() << " ms, at the cost of " << processor.count()
+              << " ms of processor time (the managers' own included); " << entries_added
+              << " entries were added to the list, for " << listed << " that it shows.\n";
+    // Once when the pairings are in, and again for those that came late on a busy machine;
+    // not once for each manager, which would add twenty times as many.
+    EXPECT_LT(entries_added, 10 * listed);
+
+    const QString contested = " (2 addresses answered as this peer: 127.0.0.2, 127.0.0.200)";
+    int marked = 0;
+    for (int entry = 0; entry < list->count(); ++entry)
+        marked += list->itemText(entry).endsWith(contested);
+    EXPECT_EQ(marked, 16);
 }
 
 }  // namespace

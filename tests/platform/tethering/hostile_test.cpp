@@ -623,5 +623,36 @@ TEST_F(Hostile, OneAddressHoldsNoMoreThanHalfTheSpoolHoweverItSplitsItsMessages)
     EXPECT_EQ(carol.received.constLast().Value->size(), honest_size);
 }
 
+TEST_F(Hostile, ASearchListsSoManyManagersAndEveryHostThatAnsweredForOne) {
+    const quint16 port = network.Settings().discovery_ports[0];
+    QUdpSocket ear;
+    ASSERT_TRUE(ear.bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress));
+    QUdpSocket stranger;
+    ASSERT_TRUE(stranger.bind(QHostAddress("127.0.0.3")));
+    std::function<void(const QNetworkDatagram&)> answer;
+    QObject::connect(&ear, &QUdpSocket::readyRead, [&] {
+        while (ear.hasPendingDatagrams()) answer(ear.receiveDatagram());
+    });
+    const auto reply = [&](const QNetworkDatagram& search, const QByteArray& manager) {
+        stranger.writeDatagram(here(manager, "9", nonce_of(search)), search.senderAddress(),
+                               search.senderPort());
+    };
+
+    answer = [&](const QNetworkDatagram& search) {
+        for (int count = 0; count < 100; ++count) reply(search, "many" + QByteArray::number(count));
+    };
+    EXPECT_EQ(alice.Discover().size(), 64);
+
+    // Bob is listed from one host, with the other that answered for him.
+    answer = [&](const QNetworkDatagram& search) {
+        reply(search, bob.manager.Identifier().toUtf8());
+    };
+    const auto found = alice.Discover();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_THAT(
+        found[0].OtherAddresses + QList{found[0].Address},
+        testing::UnorderedElementsAre(QHostAddress("127.0.0.1"), QHostAddress("127.0.0.3")));
+}
+
 }  // namespace
 }  // namespace vexlo::test
