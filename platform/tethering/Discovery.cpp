@@ -112,15 +112,15 @@ void Discovery::Note(const wire::Here& here, const QHostAddress& address) {
         }
         return;
     }
-    // The first answer stays listed, but not silently as the only one. An instance on this host
-    // answers from each of its addresses.
-    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
-    const bool same_host =
-        address == known->Address || (own.contains(address) && own.contains(known->Address));
-    if (!same_host && !known->OtherAddresses.contains(address) &&
-        known->OtherAddresses.size() < max_other_addresses) {
-        known->OtherAddresses.append(address);
+    // The first answer stays listed, but not silently as the only one.
+    if (address == known->Address || known->OtherAddresses.contains(address) ||
+        known->OtherAddresses.size() >= max_other_addresses) {
+        return;
     }
+    // An instance on this host answers from each of its addresses.
+    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    if (own.contains(address) && own.contains(known->Address)) return;
+    known->OtherAddresses.append(address);
 }
 
 bool Discovery::Allows(const QHostAddress& address) const {
