@@ -43,7 +43,7 @@ private:
     const Settings& settings_;
     EncryptTab& pages_;
     Ui::SharePanel& ui_;
-    /// For each address that sent a page.
+    /// For each address that the user declined a page from.
     QHash<QString, Quiet> quiet_;
 };
 

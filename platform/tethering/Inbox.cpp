@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <limits>
 
 #include "platform/tethering/Parcel.h"
 
@@ -55,15 +56,17 @@ void Inbox::Accept(const std::shared_ptr<Parcel>& parcel) {
         if (held.parcel.lock() != parcel) continue;
         held.give_way = nullptr;
         held.waiting = parcel;
+        held.taken = ++accepted_;
         // One delivery for each acceptance. One whose message gave way delivers the next.
         return deliveries_.Post([this] { DeliverNext(); });
     }
 }
 
 void Inbox::DeliverNext() {
-    const auto next =
-        std::ranges::find_if(held_, [](const Held& held) { return held.waiting != nullptr; });
-    if (next == held_.end()) return;
+    const auto next = std::ranges::min_element(held_, {}, [](const Held& held) {
+        return held.waiting ? held.taken : std::numeric_limits<quint64>::max();
+    });
+    if (next == held_.end() || !next->waiting) return;
     // Counts on while the user sees it, and cannot give way then.
     const std::shared_ptr<Parcel> parcel = std::move(next->waiting);
     TRemoteResource resource = parcel->Open();

@@ -40,6 +40,8 @@ private:
         std::function<void()> give_way;
         /// While it waits: the inbox keeps it.
         std::shared_ptr<Parcel> waiting;
+        /// Its place in the order of acceptance, which is the order of delivery.
+        quint64 taken = 0;
     };
 
     /// Frees a place for `sender`, if an address holds more places than it would then.
@@ -50,6 +52,7 @@ private:
     const std::function<void(const TRemoteResource&)> deliver_;
     /// In the order of admission.
     std::vector<Held> held_;
+    quint64 accepted_ = 0;
     EventQueue deliveries_;
 };
 

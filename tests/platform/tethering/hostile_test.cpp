@@ -558,6 +558,21 @@ TEST_F(Hostile, AMessageThatArrivesGivesWayToANewSendersAsWell) {
     for (const int kept : {0, 1, 3}) EXPECT_EQ(held[kept].state(), QAbstractSocket::ConnectedState);
 }
 
+TEST_F(Hostile, MessagesAreDeliveredInTheOrderTaken) {
+    Node carol(network.Settings(), "carol");
+    const quint16 port = PortOf(carol);
+    carol.profile.HoldDeliveries();
+    Client first(port, Offer(carol, "5", "0") + "fir", tls(), {QHostAddress("127.0.0.2")});
+    ASSERT_TRUE(first.Hears(line("ready")));
+    Client second(port, Offer(carol, "6", "0") + "second", tls(), {QHostAddress("127.0.0.3")});
+    ASSERT_TRUE(second.IsTaken());
+    first.write("st");
+    ASSERT_TRUE(first.IsTaken());
+    carol.profile.ReleaseDeliveries();
+    ASSERT_TRUE(eventually([&] { return carol.received.size() == 2; }));
+    EXPECT_THAT(carol.Hints(), ElementsAre("second", "first"));
+}
+
 /// A folder on a file system of `size` bytes of its own, mounted for this process alone.
 class SmallDisk {
 public:
