@@ -611,6 +611,9 @@ TEST(FakeManagers, CostLittleAndCannotPassForAnother) {
     constexpr int managers = 40, profiles = 790;
     const LoopbackNetwork network;
     Program app(network);
+    // The program's own search time, which is also how long the list waits for late pairings.
+    app.environment.network.discovery_time = std::chrono::seconds(1);
+    app.Restart();
     FakeManagers fakes(network, managers, profiles);
     fakes.Impersonate(QHostAddress("127.0.0.200"));
     auto* list = app.Find<QComboBox>("CMBUSERS");
@@ -631,7 +634,7 @@ TEST(FakeManagers, CostLittleAndCannotPassForAnother) {
               << clock.elapsed() << " ms, at the cost of " << processor.count()
               << " ms of processor time (the managers' own included); " << entries_added
               << " entries were added to the list, for " << listed << " that it shows.\n";
-    // Once when the pairings are in, and again for those that came late on a busy machine;
+    // Once when the pairings are in, and perhaps again for some that came late on a busy machine;
     // not once for each manager, which would add twenty times as many.
     EXPECT_LT(entries_added, 10 * listed);
 
