@@ -61,8 +61,14 @@ void Peers::FindList() {
 void Peers::TethMangr1EndManagersDiscovery(const QList<TTetheringManagerInfo>& managers) {
     list_->setPlaceholderText("No peer found");
     list_->update();
+    contested_.clear();
     for (const TTetheringManagerInfo& manager : managers) {
-        if (manager.ManagerText == manager_name) TethMangr1.PairManager(manager);
+        if (manager.ManagerText != manager_name) continue;
+        if (!manager.OtherAddresses.isEmpty()) {
+            contested_.insert(manager.ManagerIdentifier,
+                              QList{manager.Address} + manager.OtherAddresses);
+        }
+        TethMangr1.PairManager(manager);
     }
     if (!managers.isEmpty()) emit SendingPossible(true);
 }
@@ -73,6 +79,16 @@ void Peers::RefreshList() {
         if (!profile.ProfileText.startsWith(TETHAPPOROF_TXT)) continue;
         listed_ << profile;
         list_->addItem(profile.ProfileText);
+        // Some of them are impostors, and the peer listed here may be one.
+        if (const auto addresses = contested_.constFind(profile.ManagerIdentifier);
+            addresses != contested_.cend()) {
+            QStringList shown;
+            for (const QHostAddress& address : *addresses) shown << address.toString();
+            const int entry = list_->count() - 1;
+            list_->setItemText(entry,
+                               list_->itemText(entry) + " (" + QString::number(shown.size()) +
+                                   " addresses answered as this peer: " + shown.join(", ") + ")");
+        }
         WKCONNECTED = TetheringAppProfile1.Connect(profile);
     }
     if (listed_.isEmpty()) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QHash>
 
 #include "app/shell/Shell.h"
 #include "platform/tethering/TetheringAppProfile.h"
@@ -46,6 +47,8 @@ private:
     std::function<QString()> password_;
     QComboBox* list_;
     QList<TTetheringProfileInfo> listed_;  ///< One for each entry of `list_`.
+    /// The managers of the last search that more than one address answered for, with those.
+    QHash<QString, QList<QHostAddress>> contested_;
 
     TTetheringManager TethMangr1;
     TTetheringAppProfile TetheringAppProfile1{TethMangr1};

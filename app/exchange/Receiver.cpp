@@ -1,6 +1,7 @@
 #include "app/exchange/Receiver.h"
 
 #include <QImageReader>
+#include <filesystem>
 
 #include "app/shell/file_kinds.h"
 #include "app/shell/paths.h"
@@ -18,8 +19,26 @@ namespace {
 // more, behind the kind and a peer's name.
 static_assert(tethering::wire::max_description_size >= most_text_bytes + 1024);
 
-/// Keeps a peer from pushing the buttons of a question off the screen.
+/// Keep a peer from pushing the buttons of a question off the screen.
 constexpr qsizetype longest_sender = 80;
+constexpr qsizetype longest_shown_name = 80;
+
+/// After the user has declined a page from an address, further pages from there are declined
+/// unasked for this long, twice as long after each decline: a stranger cannot keep questions
+/// coming, and a peer that the user wants after all is asked again before long.
+constexpr std::chrono::minutes first_quiet_time{1};
+constexpr std::chrono::minutes longest_quiet_time{60};
+
+QString address_of(const QHostAddress& sender) {
+    return sender.isNull() ? "an unknown address" : sender.toString();
+}
+
+/// Whether an entry of that path would be replaced by saving there.
+bool stands(const QString& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(to_path(path), error).type() !=
+           std::filesystem::file_type::not_found;
+}
 
 void save(QIODevice& stream, const QString& path) {
     constexpr qint64 chunk_size = 1 << 20;
@@ -44,25 +63,39 @@ void Receiver::TetheringAppProfile1ResourceReceived(const TRemoteResource& resou
     switch (message.kind) {
         case MessageKind::picture: ReceivePicture(stream); break;
         case MessageKind::text:
-            if (const auto lines = ReceiveText(stream)) ShowReceived(*lines);
+            if (const auto lines =
+                    ReceiveText(stream, most_text_file_bytes + byte_order_mark_size)) {
+                ShowReceived(*lines);
+            }
             break;
         case MessageKind::information: ReceivePage(resource.Sender, stream); break;
         case MessageKind::media:
-        case MessageKind::page_file: ReceiveFile(message, stream); break;
+        case MessageKind::page_file: ReceiveFile(message, resource.Sender, stream); break;
         case MessageKind::unknown: break;
     }
 }
 
 void Receiver::ReceivePicture(QIODevice& stream) {
     ui_.Incoming->setCurrentWidget(ui_.Image4);
-    const QImage picture = QImageReader(&stream).read();
-    if (picture.isNull()) return;
+    QImageReader reader(&stream);
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        return shell_.SetStatus("Photo Not Received from Device: it cannot be shown. " +
+                                reader.errorString());
+    }
     ui_.Image4->SetPicture(picture);
     shell_.SetStatus("Photo Received from Device Sent.");
 }
 
-std::optional<QStringList> Receiver::ReceiveText(QIODevice& stream) {
-    const QByteArray bytes = stream.size() <= most_text_bytes ? stream.readAll() : QByteArray();
+std::optional<QStringList> Receiver::ReceiveText(QIODevice& stream, qint64 most_bytes) {
+    // Before a byte is read: the stream may be as large as the sender's disk.
+    if (stream.size() > most_bytes) {
+        shell_.SetStatus(QString("Text Not Received from Device: it is over %1 MB, more than is "
+                                 "sent as a text.")
+                             .arg(most_bytes >> 20));
+        return std::nullopt;
+    }
+    const QByteArray bytes = stream.readAll();
     if (bytes.size() != stream.size() || !is_within_limits(bytes)) {
         shell_.SetStatus("Text Not Received from Device.");
         return std::nullopt;
@@ -76,17 +109,34 @@ void Receiver::ShowReceived(const QStringList& lines) {
 }
 
 void Receiver::ReceivePage(const QHostAddress& sender, QIODevice& stream) {
-    const auto lines = ReceiveText(stream);
+    const QString from = address_of(sender);
+    if (const auto quiet = quiet_.constFind(from);
+        quiet != quiet_.cend() && !quiet->until.hasExpired()) {
+        return shell_.SetStatus("A Page from " + from +
+                                " Declined without a question: You declined one from there a "
+                                "short while ago.");
+    }
+    const auto lines = ReceiveText(stream, most_text_bytes);
     if (!lines) return;
     const QString caption = lines->value(0);
-    if (!pages_.PageNamed(caption)) return ShowReceived(*lines);
+    if (!pages_.PageNamed(caption)) {
+        // Only shown, and unasked: no larger than a text that a peer sends to be shown.
+        if (stream.size() > most_text_file_bytes + byte_order_mark_size) {
+            return shell_.SetStatus(
+                "Text Not Received from Device: it names no page, and is too "
+                "long to be shown.");
+        }
+        return ShowReceived(*lines);
+    }
 
     // Anyone on the network can send one, and the user's next encryption would use its key.
-    const QString from = sender.isNull() ? "an unknown address" : sender.toString();
     if (!shell_.dialogs().Ask(Dialogs::Tone::warning,
                               "Do You want the " + caption + " Page just Sent from " + from +
                                   "? Its Key and Settings replace those on Your " + caption +
                                   " Page.")) {
+        Quiet& quiet = quiet_[from];
+        quiet.time = std::clamp(2 * quiet.time, first_quiet_time, longest_quiet_time);
+        quiet.until = QDeadlineTimer(quiet.time);
         return shell_.SetStatus(caption + " Page from " + from + " Declined.");
     }
     ShowReceived(*lines);
@@ -98,7 +148,7 @@ void Receiver::ShowText(const QStringList& lines) {
     ui_.Incoming->setCurrentWidget(ui_.Memo3);
 }
 
-void Receiver::ReceiveFile(const Message& message, QIODevice& stream) {
+void Receiver::ReceiveFile(const Message& message, const QHostAddress& sender, QIODevice& stream) {
     const QString& name = message.file_name;
     if (!is_plain_file_name(name)) {
         return shell_.SetStatus("A File without a usable Name was Refused.");
@@ -108,11 +158,15 @@ void Receiver::ReceiveFile(const Message& message, QIODevice& stream) {
     OwnFiles::Refuse(to_path(path));  // Before the question, which it would make pointless.
 
     const bool is_media = message.kind == MessageKind::media;
-    const QString question = is_media ? "Do You want to Add this Media or Database File - "
-                                      : "Do You want to Accept this File - ";
-    const bool accepted = shell_.dialogs().Ask(
-        Dialogs::Tone::warning,
-        question + name + " just Sent from " + shown_plainly(message.sender).left(longest_sender));
+    QString question = (is_media ? "Do You want to Add this Media or Database File - "
+                                 : "Do You want to Accept this File - ") +
+                       shortened_in_the_middle(name, longest_shown_name) + " just Sent from " +
+                       shown_plainly(message.sender).left(longest_sender) + " at " +
+                       address_of(sender) + "?";
+    if (stands(path)) {
+        question += " It replaces the file of that name in Your receive folder.";
+    }
+    const bool accepted = shell_.dialogs().Ask(Dialogs::Tone::warning, question);
     if (accepted) save(stream, path);
 
     if (is_media) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDeadlineTimer>
+#include <QHash>
+
 #include "app/exchange/messages.h"
 #include "app/pages/EncryptTab.h"
 #include "platform/tethering/records.h"
@@ -22,18 +25,26 @@ public:
 
 private:
     void ReceivePicture(QIODevice& stream);
-    /// The lines, or nothing when they cannot be loaded.
-    std::optional<QStringList> ReceiveText(QIODevice& stream);
+    /// The lines, or nothing when they cannot be loaded or are over `most_bytes`.
+    std::optional<QStringList> ReceiveText(QIODevice& stream, qint64 most_bytes);
     /// Shows the lines, and reports them received.
     void ShowReceived(const QStringList& lines);
     /// A page's information text changes the page only when the user agrees.
     void ReceivePage(const QHostAddress& sender, QIODevice& stream);
-    void ReceiveFile(const Message& message, QIODevice& stream);
+    void ReceiveFile(const Message& message, const QHostAddress& sender, QIODevice& stream);
+
+    /// How long the pages of an address are declined unasked, since the user declined one.
+    struct Quiet {
+        std::chrono::minutes time{0};
+        QDeadlineTimer until;
+    };
 
     Shell& shell_;
     const Settings& settings_;
     EncryptTab& pages_;
     Ui::SharePanel& ui_;
+    /// For each address that the user declined a page from.
+    QHash<QString, Quiet> quiet_;
 };
 
 }  // namespace vexlo

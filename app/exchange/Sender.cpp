@@ -52,8 +52,6 @@ void Sender::TSSelectBtnClick() {
 }
 
 void Sender::Preview(const QString& path) {
-    constexpr qsizetype most_preview_bytes = 4 << 20;
-
     const WaitCursor wait;
     const FileKind kind = ProcessFile(path);
     previewed_.clear();
@@ -63,7 +61,7 @@ void Sender::Preview(const QString& path) {
 
     if (kind == FileKind::picture) ui_.Image3->SetPicture(read_picture(path));
     if (is_textual(kind)) {
-        const TextPreview preview = read_text(path, most_preview_bytes);
+        const TextPreview preview = read_text(path, most_text_file_bytes);
         holds_text_ = preview.whole && preview.plain;
         ui_.Memo2->SetContent(holds_text_ ? preview.text : QString());
         if (holds_text_ && kind == FileKind::text) ui_.Outgoing->setCurrentWidget(ui_.Memo2);

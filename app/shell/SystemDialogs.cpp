@@ -1,5 +1,6 @@
 #include "app/shell/SystemDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -22,8 +23,12 @@ QWidget* owner() {
 int run_box(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
     QMessageBox box(icon, QApplication::applicationName(), text, buttons, owner());
     box.setTextFormat(Qt::PlainText);
-    // A peer's question can appear while the user types, and must not take a key for a Yes.
+    // A peer's question can appear while the user types, and must not take a key for a Yes:
+    // Return, Escape and space give No, and no letter stands for a button.
     box.setDefaultButton(QMessageBox::No);
+    for (QAbstractButton* button : box.buttons()) {
+        button->setText(QString(button->text()).remove(u'&'));
+    }
     return box.exec();
 }
 

@@ -67,15 +67,43 @@ void for_each_code_point(const QString& text, auto take) {
     }
 }
 
+/// More would open a gap that can push the rest of a name out of sight.
+constexpr int most_spaces_in_a_row = 2;
+
+/// Letters that draw nothing: the Hangul fillers, and the blank Braille pattern.
+bool is_blank_letter(char32_t code) {
+    return code == 0x115F || code == 0x1160 || code == 0x3164 || code == 0xFFA0 || code == 0x2800;
+}
+
 }  // namespace
 
 bool is_plain_file_name(const QString& name) {
     if (name.isEmpty() || name == "." || name == "..") return false;
+    // A name with an extension could push a false one into view with wide or many blanks:
+    // "invoice.pdf" + no-break spaces + ".exe".
+    const bool has_extension = name.contains(u'.');
     bool plain = true;
+    int spaces_in_a_row = 0;
     for_each_code_point(name, [&](char32_t code, QStringView, Shows shows) {
-        plain = plain && shows == Shows::itself && code != FILE_DELIM.unicode();
+        const bool is_space = QChar::category(code) == QChar::Separator_Space;
+        spaces_in_a_row = is_space ? spaces_in_a_row + 1 : 0;
+        plain = plain && shows == Shows::itself && code != FILE_DELIM.unicode() &&
+                !is_blank_letter(code) && spaces_in_a_row <= most_spaces_in_a_row &&
+                !(is_space && code != u' ' && has_extension);
     });
     return plain && QFile::encodeName(name).size() <= NAME_MAX;
+}
+
+QString shortened_in_the_middle(const QString& name, qsizetype most) {
+    if (name.size() <= most) return name;
+    const QString extension = extension_of(name);
+    // The end keeps the extension whole, and a little of what stands before it.
+    qsizetype tail = std::clamp(extension.size() + most / 4, (most - 1) / 2, most * 3 / 4);
+    qsizetype head = most - 1 - tail;
+    // Not between the halves of a surrogate pair.
+    if (QChar(name[head]).isLowSurrogate()) --head;
+    if (QChar(name[name.size() - tail]).isLowSurrogate()) --tail;
+    return name.left(head) + u'\u2026' + name.right(tail);
 }
 
 QString shown_plainly(const QString& text) {

@@ -27,9 +27,15 @@ inline constexpr QChar FILE_DELIM = u'/';
 
 /// Whether `name`, from a peer, a zip or a cloud service, can only mean an entry directly inside a
 /// folder and shows as what it is: no delimiter, no "." or "..", no control, format or separator
-/// character (bidirectional overrides, zero-width characters, U+2028, U+2029), and at most NAME_MAX
-/// bytes as the file system stores it.
+/// character (bidirectional overrides, zero-width characters, U+2028, U+2029), no letter that draws
+/// nothing (the Hangul fillers U+115F, U+1160, U+3164, U+FFA0 and the blank Braille U+2800), no
+/// more than two spaces of any kind in a row, no space but U+0020 in a name with a dot, and at most
+/// NAME_MAX bytes as the file system stores it.
 [[nodiscard]] bool is_plain_file_name(const QString& name);
+
+/// `name` in at most `most` UTF-16 units, `most` >= 8: a longer one loses its middle to an
+/// ellipsis, so that its extension still shows.
+[[nodiscard]] QString shortened_in_the_middle(const QString& name, qsizetype most);
 
 /// `text`, from a peer, a zip or a cloud service, with nothing that would hide what it says or
 /// break it in lines: each run of control characters and line or paragraph separators becomes one

@@ -5,8 +5,13 @@
 /// Lines as they travel to a peer or into a file.
 namespace vexlo {
 
-/// The longest text that is taken from a peer or a zip, in bytes.
+/// The longest text that is taken from a peer or a zip, in bytes: a page's information text.
 inline constexpr qsizetype most_text_bytes = 64 << 20;
+
+/// The longest text file that is sent as a text, and so, with its byte-order mark, the longest
+/// text message that a peer takes.
+inline constexpr qsizetype most_text_file_bytes = 4 << 20;
+inline constexpr qsizetype byte_order_mark_size = 3;
 
 /// Whether a byte form is within that length, and has no more lines than a memo can hold.
 [[nodiscard]] bool is_within_limits(const QByteArray& bytes);

@@ -12,7 +12,11 @@ namespace {
 
 /// Wi-Fi does not repeat a broadcast that was lost.
 constexpr int rounds = 3;
-constexpr int max_managers = 128;
+/// More than a local network runs at once, and few enough that answering from many addresses
+/// costs the searcher little. docs/network.md gives these limits.
+constexpr int max_managers = 64;
+/// Of the hosts that answer with an identifier that another host already gave.
+constexpr int max_other_addresses = 3;
 /// After so many datagrams the event loop gets its turn, even in a flood.
 constexpr int max_burst = 256;
 
@@ -99,13 +103,24 @@ void Discovery::Receive(QUdpSocket& socket) {
 
 void Discovery::Note(const wire::Here& here, const QHostAddress& address) {
     // Only an answer to the running search counts: a stranger cannot plant one beforehand.
-    if (nonce_.isEmpty() || here.nonce != nonce_) return;
-    const bool known = here.manager == self_().manager ||
-                       std::any_of(managers_.cbegin(), managers_.cend(), [&](const auto& other) {
-                           return other.ManagerIdentifier == here.manager;
-                       });
-    if (known || managers_.size() >= max_managers) return;
-    managers_.append({here.manager, here.text, address, here.port, here.needs_password});
+    if (nonce_.isEmpty() || here.nonce != nonce_ || here.manager == self_().manager) return;
+    const auto known =
+        std::ranges::find(managers_, here.manager, &TTetheringManagerInfo::ManagerIdentifier);
+    if (known == managers_.end()) {
+        if (managers_.size() < max_managers) {
+            managers_.append({here.manager, here.text, address, here.port, here.needs_password});
+        }
+        return;
+    }
+    // The first answer stays listed, but not silently as the only one.
+    if (address == known->Address || known->OtherAddresses.contains(address) ||
+        known->OtherAddresses.size() >= max_other_addresses) {
+        return;
+    }
+    // An instance on this host answers from each of its addresses.
+    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    if (own.contains(address) && own.contains(known->Address)) return;
+    known->OtherAddresses.append(address);
 }
 
 bool Discovery::Allows(const QHostAddress& address) const {

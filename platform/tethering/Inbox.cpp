@@ -1,5 +1,9 @@
 #include "platform/tethering/Inbox.h"
 
+#include <QHash>
+#include <algorithm>
+#include <limits>
+
 #include "platform/tethering/Parcel.h"
 
 namespace vexlo::tethering {
@@ -8,29 +12,66 @@ Inbox::Inbox(TetheringSettings settings, std::function<void(const TRemoteResourc
     : settings_(std::move(settings)), deliver_(std::move(deliver)) {}
 
 std::shared_ptr<Parcel> Inbox::Admit(const QHostAddress& sender, qint64 description_size,
-                                     qint64 stream_size) {
-    std::erase_if(admitted_, [](const Admitted& admitted) { return admitted.parcel.expired(); });
+                                     qint64 stream_size, std::function<void()> give_way) {
+    std::erase_if(held_, [](const Held& held) { return held.parcel.expired(); });
     const int most = settings_.max_waiting_messages;
-    const auto from_sender = std::ranges::count(admitted_, sender, &Admitted::sender);
-    if (std::ssize(admitted_) >= most || from_sender >= most - most / 4) return nullptr;
+    if (std::ranges::count(held_, sender, &Held::sender) >= most - most / 4) return nullptr;
+    if (std::ssize(held_) >= most && !MakeRoomFor(sender)) return nullptr;
 
-    Parcel::Promises promised;
-    for (const Admitted& other : admitted_) {
-        const qint64 missing = other.parcel.lock()->Missing();
-        promised.total += missing;
-        if (other.sender == sender) promised.by_sender += missing;
+    // All that a sender holds counts, arriving or waiting, so that splitting its messages, or
+    // letting them wait for the user, wins it no more of the spool.
+    Parcel::Holdings holdings;
+    for (const Held& other : held_) {
+        const auto parcel = other.parcel.lock();
+        holdings.missing += parcel->SpooledMissing();
+        holdings.written += parcel->SpooledSize() - parcel->SpooledMissing();
+        if (other.sender == sender) holdings.by_sender += parcel->SpooledSize();
     }
-    auto parcel = Parcel::Create(description_size, stream_size, settings_.spool_folder, promised);
-    if (parcel) admitted_.push_back({parcel, sender});
+    auto parcel = Parcel::Create(description_size, stream_size, settings_.spool_folder, holdings);
+    if (parcel) held_.push_back({parcel, sender, std::move(give_way), nullptr});
     return parcel;
 }
 
-void Inbox::Accept(std::shared_ptr<Parcel> parcel, const QHostAddress& sender) {
-    deliveries_.Post([this, whole = std::move(parcel), sender] {
-        TRemoteResource resource = whole->Open();
-        resource.Sender = sender;
-        deliver_(resource);
+bool Inbox::MakeRoomFor(const QHostAddress& sender) {
+    QHash<QHostAddress, int> places;
+    for (const Held& held : held_) ++places[held.sender];
+    const auto most = std::ranges::max_element(places);
+    // Only to an address that would still hold fewer, so that two cannot take turns for ever.
+    if (places.value(sender) + 1 >= *most) return false;
+
+    // Its newest message that is not before the user.
+    const QHostAddress holder = most.key();
+    const auto newest = std::ranges::find_if(held_.rbegin(), held_.rend(), [&](const Held& held) {
+        return held.sender == holder && (held.give_way || held.waiting);
     });
+    if (newest == held_.rend()) return false;
+    const Held gone = std::move(*newest);
+    held_.erase(std::next(newest).base());
+    if (gone.give_way) gone.give_way();
+    return true;
+}
+
+void Inbox::Accept(const std::shared_ptr<Parcel>& parcel) {
+    for (Held& held : held_) {
+        if (held.parcel.lock() != parcel) continue;
+        held.give_way = nullptr;
+        held.waiting = parcel;
+        held.taken = ++accepted_;
+        // One delivery for each acceptance. One whose message gave way delivers the next.
+        return deliveries_.Post([this] { DeliverNext(); });
+    }
+}
+
+void Inbox::DeliverNext() {
+    const auto next = std::ranges::min_element(held_, {}, [](const Held& held) {
+        return held.waiting ? held.taken : std::numeric_limits<quint64>::max();
+    });
+    if (next == held_.end() || !next->waiting) return;
+    // Counts on while the user sees it, and cannot give way then.
+    const std::shared_ptr<Parcel> parcel = std::move(next->waiting);
+    TRemoteResource resource = parcel->Open();
+    resource.Sender = next->sender;
+    deliver_(resource);
 }
 
 }  // namespace vexlo::tethering

@@ -59,7 +59,10 @@ private:
             if (profile.name.identifier == offer.profile) inbox_ = profile.inbox;
         }
         if (inbox_) {
-            parcel_ = inbox_->Admit(PeerAddress(), offer.description_size, offer.stream_size);
+            parcel_ = inbox_->Admit(PeerAddress(), offer.description_size, offer.stream_size,
+                                    [self = QPointer(this)] {
+                                        if (self) self->Close();
+                                    });
         }
         if (!parcel_) return Close();
         ExpectBytes(parcel_->Missing(), listener_.pace_);
@@ -74,7 +77,7 @@ private:
 
     void AcceptIfWhole() {
         if (parcel_->Missing() > 0) return;
-        inbox_->Accept(std::exchange(parcel_, nullptr), PeerAddress());
+        inbox_->Accept(std::exchange(parcel_, nullptr));
         Send(wire::Taken{});
         served_ = true;
     }

@@ -17,7 +17,9 @@ public:
 
     [[nodiscard]] const Peer& Remote() const { return peer_; }
     [[nodiscard]] bool Stands() const { return answered_ && !Closed(); }
-    /// Empty unless the pairing stands.
+    /// Neither answered nor ended yet.
+    [[nodiscard]] bool Pending() const { return !answered_ && !Closed(); }
+    /// Empty unless the pairing stands: the first 16 that the manager listed.
     [[nodiscard]] const QList<TTetheringProfileInfo>& Profiles() const { return profiles_; }
 
 private:

@@ -16,14 +16,16 @@ namespace {
 
 constexpr qint64 max_size_in_memory = 256 << 10;
 
-bool has_room(const QString& folder, qint64 size, const Parcel::Promises& promised) {
+bool has_room(const QString& folder, qint64 size, const Parcel::Holdings& others) {
     std::error_code error;
     const auto space = std::filesystem::space(to_path(folder), error);
     if (error || std::cmp_less(space.available, disk_reserve)) return false;
     const auto room = static_cast<std::uintmax_t>(space.available - disk_reserve);
-    // One sender may hold no more than half, so that the others always find room.
-    return std::cmp_less_equal(promised.total + size, room) &&
-           std::cmp_less_equal(2 * (promised.by_sender + size), room);
+    // Nothing is promised twice. One sender may hold no more than half of the room that there
+    // would be without any message, so that the others always find some, however it splits its
+    // messages and however long they wait.
+    return std::cmp_less_equal(others.missing + size, room) &&
+           std::cmp_less_equal(2 * (others.by_sender + size), room + others.written);
 }
 
 std::shared_ptr<QIODevice> open_nameless_file(const QString& folder) {
@@ -41,9 +43,9 @@ std::shared_ptr<QIODevice> open_nameless_file(const QString& folder) {
 }
 
 std::shared_ptr<QIODevice> open_spool(qint64 size, const QString& folder,
-                                      const Parcel::Promises& promised) {
+                                      const Parcel::Holdings& others) {
     if (size > max_size_in_memory) {
-        return has_room(folder, size, promised) ? open_nameless_file(folder) : nullptr;
+        return has_room(folder, size, others) ? open_nameless_file(folder) : nullptr;
     }
     auto buffer = std::make_shared<QBuffer>();
     buffer->open(QBuffer::ReadWrite);
@@ -67,13 +69,30 @@ QString read_text(QIODevice& device) {
 }  // namespace
 
 std::shared_ptr<Parcel> Parcel::Create(qint64 description_size, qint64 stream_size,
-                                       const QString& folder, const Promises& promised) {
+                                       const QString& folder, const Holdings& others) {
     auto parcel = std::make_shared<Parcel>();
-    parcel->description_ = {open_spool(description_size, folder, promised), description_size};
-    const Promises with_description{promised.total + description_size,
-                                    promised.by_sender + description_size};
-    parcel->stream_ = {open_spool(stream_size, folder, with_description), stream_size};
+    parcel->description_ = {open_spool(description_size, folder, others), description_size,
+                            description_size};
+    Holdings with_description = others;
+    if (parcel->description_.InFile()) {
+        with_description.missing += description_size;
+        with_description.by_sender += description_size;
+    }
+    parcel->stream_ = {open_spool(stream_size, folder, with_description), stream_size, stream_size};
     return parcel->description_.device && parcel->stream_.device ? parcel : nullptr;
+}
+
+bool Parcel::Spool::InFile() const {
+    return size > max_size_in_memory;
+}
+
+qint64 Parcel::SpooledSize() const {
+    return (description_.InFile() ? description_.size : 0) + (stream_.InFile() ? stream_.size : 0);
+}
+
+qint64 Parcel::SpooledMissing() const {
+    return (description_.InFile() ? description_.missing : 0) +
+           (stream_.InFile() ? stream_.missing : 0);
 }
 
 bool Parcel::Append(QByteArrayView bytes) {

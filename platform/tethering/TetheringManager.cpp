@@ -11,7 +11,10 @@ namespace vexlo {
 using namespace tethering;
 
 TTetheringManager::TTetheringManager(TetheringSettings settings)
-    : settings_(std::move(settings)), FIdentifier(wire::new_identifier()) {}
+    : settings_(std::move(settings)), FIdentifier(wire::new_identifier()) {
+    profiles_timer_.setSingleShot(true);
+    profiles_timer_.callOnTimeout([this] { ReportProfiles(); });
+}
 
 TTetheringManager::~TTetheringManager() = default;
 
@@ -19,6 +22,7 @@ void TTetheringManager::SetEnabled(bool enabled) {
     if (enabled == Enabled()) return;
     if (!enabled) {
         pairings_.clear();
+        profiles_timer_.stop();
         discovery_.reset();
         listener_.reset();
         events_.Clear();
@@ -85,19 +89,32 @@ void TTetheringManager::RequireEnabled() const {
 }
 
 void TTetheringManager::PairingChanged(const QString& identifier, bool shut_down) {
-    events_.Post([this, identifier, shut_down] {
-        std::erase_if(pairings_, [](const auto& pairing) { return pairing->Closed(); });
-        if (shut_down) {
+    if (shut_down) {
+        return events_.Post([this, identifier] {
+            std::erase_if(pairings_, [](const auto& pairing) { return pairing->Closed(); });
             if (OnRemoteManagerShutdown) OnRemoteManagerShutdown(identifier);
-        } else if (OnEndProfilesDiscovery) {
-            OnEndProfilesDiscovery(RemoteProfiles());
-        }
+        });
+    }
+    // The list is built once for the answers to one search, not once for each.
+    if (std::ranges::none_of(pairings_, &Pairing::Pending)) return ReportProfiles();
+    if (!profiles_timer_.isActive()) profiles_timer_.start(settings_.discovery_time);
+}
+
+void TTetheringManager::ReportProfiles() {
+    profiles_timer_.stop();
+    events_.Post([this] {
+        std::erase_if(pairings_, [](const auto& pairing) { return pairing->Closed(); });
+        if (OnEndProfilesDiscovery) OnEndProfilesDiscovery(RemoteProfiles());
     });
 }
 
 Pairing* TTetheringManager::PairingOf(const TTetheringProfileInfo& profile) const {
+    // By the manager first: the list asks this for each of its entries.
     for (const auto& pairing : pairings_) {
-        if (pairing->Profiles().contains(profile)) return pairing.get();
+        if (pairing->Remote().manager.ManagerIdentifier == profile.ManagerIdentifier &&
+            pairing->Profiles().contains(profile)) {
+            return pairing.get();
+        }
     }
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -33,7 +34,10 @@ public:
 
     /// A search has ended: each other manager that answered, once.
     std::function<void(const QList<TTetheringManagerInfo>&)> OnEndManagersDiscovery;
-    /// An attempt to pair has ended, well or badly: all of `RemoteProfiles`.
+    /// Attempts to pair have ended, well or badly: all of `RemoteProfiles`. Comes once when every
+    /// attempt under way has ended, or once a discovery time has passed since the first of them
+    /// did, so that the answers to one search are taken together, and a slow peer does not keep
+    /// back those that answered.
     std::function<void(const QList<TTetheringProfileInfo>&)> OnEndProfilesDiscovery;
     /// A paired manager has quit or died, and its profiles have left `RemoteProfiles`.
     std::function<void(const QString& identifier)> OnRemoteManagerShutdown;
@@ -75,6 +79,7 @@ private:
 
     void RequireEnabled() const;
     void PairingChanged(const QString& identifier, bool shut_down);
+    void ReportProfiles();
     /// The standing pairing that lists `profile`, or null.
     [[nodiscard]] tethering::Pairing* PairingOf(const TTetheringProfileInfo& profile) const;
 
@@ -85,6 +90,8 @@ private:
 
     QList<TTetheringAppProfile*> enabled_profiles_;
     tethering::EventQueue events_;
+    /// Runs from the first attempt that ended while others were under way.
+    QTimer profiles_timer_;
     std::unique_ptr<tethering::Listener> listener_;
     std::unique_ptr<tethering::Discovery> discovery_;
     std::vector<std::unique_ptr<tethering::Pairing>> pairings_;

@@ -15,6 +15,9 @@ struct TTetheringManagerInfo {
     QHostAddress Address;
     quint16 Port = 0;
     bool NeedsPassword = false;
+    /// Other hosts that answered the same search with this identifier, a few at most: all but one
+    /// of them are impostors, and perhaps the one that was listed.
+    QList<QHostAddress> OtherAddresses{};
 
     bool operator==(const TTetheringManagerInfo&) const = default;
 };

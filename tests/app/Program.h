@@ -27,10 +27,10 @@ struct ScriptedDialogs : Dialogs {
     void Tell(Tone /*tone*/, const QString& message) override {
         (message.startsWith(key_file_notice) ? key_notices : told) << message;
     }
-    bool Ask(Tone /*tone*/, const QString& question) override {
+    bool Ask(Tone tone, const QString& question) override {
         asked << question;
         if (while_asking) while_asking();
-        return yes;
+        return real_questions ? real_questions->Ask(tone, question) : yes;
     }
     std::optional<QString> AskText(const QString&, const QString&) override { return text; }
     std::optional<QColor> ChooseColor(const QColor&) override { return color; }
@@ -46,6 +46,8 @@ struct ScriptedDialogs : Dialogs {
 
     bool yes = true;
     std::function<void()> while_asking;
+    /// Where set, asks these in place of answering `yes`.
+    Dialogs* real_questions = nullptr;
     std::optional<QString> text;
     std::optional<QColor> color;
     QStringList paths;

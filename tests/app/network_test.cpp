@@ -1,12 +1,24 @@
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QMessageBox>
+#include <QNetworkDatagram>
 #include <QNetworkProxy>
+#include <QPushButton>
 #include <QSslCipher>
 #include <QSslPreSharedKeyAuthenticator>
+#include <QSslServer>
 #include <QSslSocket>
+#include <QTimer>
+#include <QUdpSocket>
+#include <deque>
 #include <iostream>
 
+#include <time.h>
+
+#include "app/shell/SystemDialogs.h"
 #include "app/shell/previews.h"
 #include "app/shell/text_form.h"
 #include "platform/tethering/TetheringAppProfile.h"
@@ -67,8 +79,10 @@ TEST_F(Network, AGcmPageDecryptsAtTheReceiver) {
                 testing::ElementsAre(
                     "Do You want the AES GCM Page just Sent from 127.0.0.1? Its Key and Settings "
                     "replace those on Your AES GCM Page.",
-                    "Do You want to Accept this File - a|b.pdf.enc just Sent from anne-marie",
-                    "Do You want to Accept this File - a|b.pdf.tag just Sent from anne-marie"));
+                    "Do You want to Accept this File - a|b.pdf.enc just Sent from anne-marie at "
+                    "127.0.0.1?",
+                    "Do You want to Accept this File - a|b.pdf.tag just Sent from anne-marie at "
+                    "127.0.0.1?"));
     EXPECT_EQ(bob.Page(), "AES GCM");
     bob.Click("AEGDenFBtn");
     EXPECT_TRUE(content_of(bob.Home("in.box/a|b.pdf")) == content);
@@ -123,6 +137,32 @@ TEST_F(Network, WhatIsNotPlainTextArrivesWhole) {
     EXPECT_EQ(content_of(Received("a.mp3")), "ID3");
 }
 
+TEST_F(Network, AFileOverOneOfTheSameNameIsSavedOnlyWhenTheUserKnows) {
+    const QString mine = bob.Write("Downloads/RecvFiles/notes.pdf", "mine");
+    const QString question =
+        "Do You want to Add this Media or Database File - notes.pdf just Sent from anne-marie at "
+        "127.0.0.1? It replaces the file of that name in Your receive folder.";
+
+    bob.dialogs.yes = false;
+    Share("notes.pdf", "theirs");
+    wait_for_status(bob, "Media notes.pdf Declined.");
+    EXPECT_THAT(bob.dialogs.asked, testing::ElementsAre(question));
+    EXPECT_EQ(content_of(mine), "mine");
+
+    bob.dialogs.yes = true;
+    Share("notes.pdf", "theirs");
+    wait_for_status(bob, "Media notes.pdf Received from Device Sent.");
+    EXPECT_EQ(bob.dialogs.asked.value(1), question);
+    EXPECT_EQ(content_of(mine), "theirs");
+
+    // Where no file stands, the question says nothing of one.
+    Share("fresh.pdf", "new");
+    wait_for_status(bob, "Media fresh.pdf Received from Device Sent.");
+    EXPECT_EQ(bob.dialogs.asked.value(2),
+              "Do You want to Add this Media or Database File - fresh.pdf just Sent from "
+              "anne-marie at 127.0.0.1?");
+}
+
 TEST_F(Network, MessagesWaitWhileAQuestionIsOpen) {
     bob.dialogs.while_asking = [&] {
         Share("second.txt", "second");
@@ -165,6 +205,88 @@ TEST(PeerWithAPassword, IsAnsweredWithTheOption) {
     EXPECT_EQ(app.Shows("CMBUSERS"), "VexloFileApp1:guarded");
 }
 
+/// The most that this process has held since `reset_peak`, in bytes. Linux only.
+qint64 peak_memory() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ')[0].toLongLong() << 10;
+    }
+    return -1;
+}
+
+/// Makes the peak the present size.
+bool reset_peak() {
+    QFile clear_refs("/proc/self/clear_refs");
+    return clear_refs.open(QIODevice::WriteOnly) && clear_refs.write("5") == 1;
+}
+
+/// Offers a message over a socket of its own and writes it piece by piece, so that the sender
+/// adds nothing to this process's memory that could pass for the receiver's.
+class RawSender : public QSslSocket {
+public:
+    RawSender(const TTetheringManagerInfo& manager, const QString& profile, QByteArray prefix,
+              qint64 description_size, QByteArray stream,
+              const QHostAddress& origin = QHostAddress::LocalHost)
+        : prefix_(std::move(prefix)), size_(description_size), stream_(std::move(stream)) {
+        bind(origin);
+        QSslConfiguration tls;
+        tls.setProtocol(QSsl::TlsV1_2);
+        tls.setCiphers({QSslCipher("ECDHE-PSK-CHACHA20-POLY1305")});
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        setSslConfiguration(tls);
+        setProxy(QNetworkProxy::NoProxy);
+        connect(this, &QSslSocket::preSharedKeyAuthenticationRequired, [](auto* authenticator) {
+            authenticator->setIdentity("vexlo");
+            authenticator->setPreSharedKey(
+                QCryptographicHash::hash("vexlo tethering:", QCryptographicHash::Sha256));
+        });
+        connect(this, &QSslSocket::readyRead, this, [this] {
+            while (canReadLine()) answers_ += readLine();
+            if (answers_.contains("ready")) Pump();
+        });
+        connect(this, &QSslSocket::encryptedBytesWritten, this, &RawSender::Pump);
+        connectToHostEncrypted(manager.Address.toString(), manager.Port);
+        write(R"({"vexlo":1,"type":"offer","profile":")" + profile.toUtf8() +
+              R"(","description":)" + QByteArray::number(size_) + R"(,"stream":)" +
+              QByteArray::number(stream_.size()) + "}\n");
+    }
+
+    [[nodiscard]] bool Taken() const { return answers_.contains("taken"); }
+
+private:
+    void Pump() {
+        if (!answers_.contains("ready")) return;
+        static const QByteArray line_feeds(1 << 20, '\n');
+        const qint64 total = size_ + stream_.size();
+        while (encryptedBytesToWrite() + bytesToWrite() < (4 << 20) && sent_ < total) {
+            const QByteArray piece =
+                sent_ == 0 ? prefix_
+                : sent_ < size_
+                    ? line_feeds.left(size_ - sent_)
+                    : stream_.sliced(sent_ - size_, std::min<qint64>(1 << 20, total - sent_));
+            write(piece);
+            sent_ += piece.size();
+        }
+    }
+
+    QByteArray prefix_;
+    qint64 size_;
+    QByteArray stream_;
+    qint64 sent_ = 0;
+    QByteArray answers_;
+};
+
+/// Sends a whole message from `origin`, as a peer at that address would.
+void send_from(const RawPeer& peer, const QHostAddress& origin, const QByteArray& description,
+               const QByteArray& stream) {
+    const RawSender sender(peer.Manager().PairedManagers().value(0),
+                           peer.Target().ProfileIdentifier, description, description.size(), stream,
+                           origin);
+    wait_until([&] { return sender.Taken(); });
+}
+
 /// A peer that is nothing but the tethering layer, paired with the one program on the network.
 class HostilePeer : public testing::Test {
 protected:
@@ -187,7 +309,9 @@ TEST_F(HostilePeer, WritesNothingOutsideTheReceiveFolder) {
           u"Mediaa\nb - x"_s, u"FEncra\x1B[2Jb - x"_s, u"Picturep|/a.png"_s, u"?"_s,
           u"FEncrinvoice\u202Efdp.exe - x"_s, u"FEncrzero\u200Bwidth.enc - x"_s,
           u"Medialine\u2028break.enc - x"_s, u"FEncrpara\u2029graph - x"_s,
-          u"FEncrjoiner\U000E0041tag - x"_s, "FEncr" + QString(200, u'é') + " - x"}) {
+          u"FEncrjoiner\U000E0041tag - x"_s, "FEncr" + QString(200, u'é') + " - x",
+          u"FEncrinvoice.pdf\u3164\u3164\u3164.desktop - x"_s, u"Media\u2800\u2800\u2800.exe - x"_s,
+          "FEncrreport.pdf" + QString(40, QChar(0xA0)) + ".exe - x"}) {
         send(description);
     }
     send("Vexlop|", "SHA3\nExtended\nhexa\n224 bits\n512\n1\n-5");
@@ -225,89 +349,26 @@ TEST_F(HostilePeer, PutsAPageOnlyWhereTheUserAgrees) {
     send(u"FEncrphoto.jpg.enc - mal\u202Elory\nYes"_s);
     wait_for_status(victim, "File photo.jpg.enc Declined.");
     EXPECT_EQ(victim.dialogs.asked.value(1),
-              "Do You want to Accept this File - photo.jpg.enc just Sent from mallory Yes");
+              "Do You want to Accept this File - photo.jpg.enc just Sent from mallory Yes at "
+              "127.0.0.1?");
 
+    // From another address, since a page from one that was just declined is declined unasked.
     victim.dialogs.yes = true;
-    send("Vexlop|" + page, to_byte_form(page.split('\n')));
+    send_from(peer, QHostAddress("127.0.0.2"), ("Vexlop|" + page).toUtf8(),
+              to_byte_form(page.split('\n')));
     wait_until([&] { return victim.Shows("AEEdtKey") == "STRANGERSKEY"; });
-    EXPECT_EQ(victim.dialogs.asked.value(2), question);
+    EXPECT_EQ(victim.dialogs.asked.value(2), QString(question).replace("127.0.0.1", "127.0.0.2"));
     EXPECT_EQ(victim.Shows("AECMBMode"), "CTR");
     EXPECT_EQ(victim.Shows("AEEdit2"), victim.Home("Downloads/RecvFiles/photo.jpg.enc"));
 
     // A name that hides what it is does not reach a page's path.
     victim.dialogs.asked.clear();
     const QString hidden = "AES\nCTR\nbase64\n256\nOTHERKEY\ninvoice\u202Efdp.exe";
-    send("Vexlop|" + hidden, to_byte_form(hidden.split('\n')));
+    send_from(peer, QHostAddress("127.0.0.2"), ("Vexlop|" + hidden).toUtf8(),
+              to_byte_form(hidden.split('\n')));
     wait_for_status(victim, "AES Specification Text Not Received from Device.");
     EXPECT_EQ(victim.Shows("AEEdit2"), victim.Home("Downloads/RecvFiles/photo.jpg.enc"));
 }
-
-/// The most that this process has held since `reset_peak`, in bytes. Linux only.
-qint64 peak_memory() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ')[0].toLongLong() << 10;
-    }
-    return -1;
-}
-
-/// Makes the peak the present size.
-bool reset_peak() {
-    QFile clear_refs("/proc/self/clear_refs");
-    return clear_refs.open(QIODevice::WriteOnly) && clear_refs.write("5") == 1;
-}
-
-/// Offers a message over a socket of its own and writes it piece by piece, so that the sender
-/// adds nothing to this process's memory that could pass for the receiver's.
-class RawSender : public QSslSocket {
-public:
-    RawSender(const TTetheringManagerInfo& manager, const QString& profile, QByteArray prefix,
-              qint64 description_size, QByteArray stream)
-        : prefix_(std::move(prefix)), size_(description_size), stream_(std::move(stream)) {
-        QSslConfiguration tls;
-        tls.setProtocol(QSsl::TlsV1_2);
-        tls.setCiphers({QSslCipher("ECDHE-PSK-CHACHA20-POLY1305")});
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-        setSslConfiguration(tls);
-        setProxy(QNetworkProxy::NoProxy);
-        connect(this, &QSslSocket::preSharedKeyAuthenticationRequired, [](auto* authenticator) {
-            authenticator->setIdentity("vexlo");
-            authenticator->setPreSharedKey(
-                QCryptographicHash::hash("vexlo tethering:", QCryptographicHash::Sha256));
-        });
-        connect(this, &QSslSocket::readyRead, this, [this] {
-            while (canReadLine()) answers_ += readLine();
-            if (answers_.contains("ready")) Pump();
-        });
-        connect(this, &QSslSocket::encryptedBytesWritten, this, &RawSender::Pump);
-        connectToHostEncrypted(manager.Address.toString(), manager.Port);
-        write(R"({"vexlo":1,"type":"offer","profile":")" + profile.toUtf8() +
-              R"(","description":)" + QByteArray::number(size_) + R"(,"stream":)" +
-              QByteArray::number(stream_.size()) + "}\n");
-    }
-
-    [[nodiscard]] bool Taken() const { return answers_.contains("taken"); }
-
-private:
-    void Pump() {
-        if (!answers_.contains("ready")) return;
-        static const QByteArray line_feeds(1 << 20, '\n');
-        while (encryptedBytesToWrite() + bytesToWrite() < (4 << 20) && sent_ < size_) {
-            const QByteArray piece = sent_ == 0 ? prefix_ : line_feeds.left(size_ - sent_);
-            write(piece);
-            sent_ += piece.size();
-        }
-        if (sent_ == size_ && !stream_.isEmpty()) write(std::exchange(stream_, {}));
-    }
-
-    QByteArray prefix_;
-    qint64 size_;
-    QByteArray stream_;
-    qint64 sent_ = 0;
-    QByteArray answers_;
-};
 
 TEST_F(HostilePeer, HoldsTheLargestDescriptionInASmallMultipleOfItsSize) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -327,6 +388,261 @@ TEST_F(HostilePeer, HoldsTheLargestDescriptionInASmallMultipleOfItsSize) {
     std::cout << "The largest description, " << size << " bytes of line feeds, raised the peak by "
               << peak << " bytes (" << double(peak) / double(size) << " times its size).\n";
     EXPECT_LT(peak, 3 * size);
+}
+
+const QString strangers_page = "AES\nCTR\nbase64\n256\nSTRANGERSKEY\nresult\nphoto.jpg.enc";
+
+TEST_F(HostilePeer, NoLetterThatTheUserTypesAnswersAQuestion) {
+    SystemDialogs real;
+    victim.dialogs.real_questions = &real;
+    victim.Type("AEEdtKey", "OWNKEY");
+    // The user types on as the question comes up; the keys reach the question.
+    bool open_after_typing = false;
+    const auto type_into_question = [&](const QString& keys, bool then_yes) {
+        QTimer* watch = new QTimer;
+        QObject::connect(watch, &QTimer::timeout, [=, &open_after_typing] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            watch->deleteLater();
+            watch->stop();
+            QTest::keyClicks(box->focusWidget() ? box->focusWidget() : box, keys);
+            QTest::qWait(300);  // A button that a key hits clicks itself after 100 ms.
+            open_after_typing = box->isVisible();
+            if (then_yes && open_after_typing) {
+                QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+            }
+        });
+        watch->start(20);
+    };
+
+    type_into_question("today", true);
+    send("Vexlop|" + strangers_page, to_byte_form(strangers_page.split('\n')));
+    wait_until([&] { return victim.dialogs.asked.size() == 1 && victim.Status().endsWith("."); });
+    EXPECT_TRUE(open_after_typing);
+    wait_until([&] { return victim.Shows("AEEdtKey") == "STRANGERSKEY"; });
+
+    // Space, like Return, gives No.
+    const QString second = QString(strangers_page).replace("STRANGERSKEY", "SECONDKEY");
+    type_into_question("say ", false);
+    send("Vexlop|" + second, to_byte_form(second.split('\n')));
+    wait_for_status(victim, "AES Page from 127.0.0.1 Declined.");
+    EXPECT_FALSE(open_after_typing);
+    EXPECT_EQ(victim.Shows("AEEdtKey"), "STRANGERSKEY");
+}
+
+TEST_F(HostilePeer, OneAddressRaisesOneQuestionAtATime) {
+    const QByteArray page = to_byte_form(strangers_page.split('\n'));
+    const QString description = "Vexlop|" + strangers_page;
+    victim.dialogs.yes = false;
+    // Twenty-nine more come while the first question is open, and wait behind it.
+    victim.dialogs.while_asking = [&] {
+        if (victim.dialogs.asked.size() > 1) return;
+        for (int count = 0; count < 29; ++count) send(description, page);
+    };
+    send(description, page);
+    wait_for_status(victim,
+                    "A Page from 127.0.0.1 Declined without a question: You declined one "
+                    "from there a short while ago.");
+    // Another address is asked as before, and the pages that waited came first.
+    send_from(peer, QHostAddress("127.0.0.2"), description.toUtf8(), page);
+    wait_until([&] { return victim.dialogs.asked.size() == 2; });
+    std::cout << "Thirty pages from one address, each answered No, raised "
+              << victim.dialogs.asked.size() - 1 << " question.\n";
+    ASSERT_EQ(victim.dialogs.asked.size(), 2);
+    EXPECT_TRUE(
+        victim.dialogs.asked[0].startsWith("Do You want the AES Page just Sent from 127.0.0.1?"));
+    EXPECT_TRUE(
+        victim.dialogs.asked[1].startsWith("Do You want the AES Page just Sent from 127.0.0.2?"));
+    EXPECT_EQ(victim.Shows("AEEdtKey"), "");
+}
+
+TEST_F(HostilePeer, ShowsNoTextLongerThanOurSendersSend) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "The sanitizer keeps freed memory.";
+#endif
+    // 64 MiB in just under a million lines, which a text may have.
+    QByteArray huge(64 << 20, 'x');
+    for (qsizetype line = 1; line < 999'000; ++line) huge[line * 67] = '\n';
+    const bool can_measure = reset_peak() && peak_memory() > 0;
+    const qint64 before = peak_memory();
+    QElapsedTimer clock;
+    clock.start();
+    send_from(peer, QHostAddress::LocalHost, "Textp|huge.txt", huge);
+    wait_for_status(victim,
+                    "Text Not Received from Device: it is over 4 MB, more than is sent as a text.");
+    const qint64 peak = peak_memory() - before;
+    std::cout << "A text of 64 MiB in a million lines was refused " << clock.elapsed()
+              << " ms after it was sent, with the peak memory " << (peak >> 20)
+              << " MiB higher (sender and receiver in one process).\n";
+    if (can_measure) {
+        EXPECT_LT(peak, 64 << 20);  // Less than the text itself.
+    }
+    EXPECT_EQ(victim.Shows("Memo3"), "");
+
+    // A page's text that names no page is only shown, and so only as long as a text.
+    send_from(peer, QHostAddress::LocalHost, "Vexlop|junk",
+              "Hello\n" + QByteArray(most_text_file_bytes, 'x'));
+    wait_for_status(
+        victim, "Text Not Received from Device: it names no page, and is too long to be shown.");
+
+    // The longest that our sender sends is shown.
+    const QStringList longest(4, QString((most_text_file_bytes - 3) / 4, u'y'));
+    send("Textp|longest.txt", to_byte_form(longest));
+    wait_for_status(victim, "Text Received from Device Sent.");
+    EXPECT_EQ(victim.Find<Memo>("Memo3")->Content().size(), longest.join('\n').size());
+
+    send("Picturep|a.png", "no picture");
+    wait_until([&] { return victim.Status().startsWith("Photo Not Received from Device: "); });
+}
+
+TEST_F(HostilePeer, AQuestionShowsTheExtensionOfALongNameAndTheAddress) {
+    const QString name = QString(240, u'a') + ".pdf.desktop";
+    victim.dialogs.yes = false;
+    send_from(peer, QHostAddress("127.0.0.3"), ("FEncr" + name + " - mallory").toUtf8(), "x");
+    wait_for_status(victim, "File " + name + " Declined.");
+    const QString shown = victim.dialogs.asked.value(0);
+    EXPECT_TRUE(shown.contains(u"aaaa\u2026aaaa"_s) &&
+                shown.endsWith("aaaa.pdf.desktop just Sent from mallory at 127.0.0.3?"))
+        << shown.toStdString();
+    EXPECT_LT(shown.size(), 160);
+}
+
+/// Managers that a stranger runs from many addresses: each answers every search and lists as many
+/// profiles as one line holds.
+class FakeManagers {
+public:
+    FakeManagers(const LoopbackNetwork& network, int count, int profiles) {
+        QByteArray listing = R"({"vexlo":1,"type":"profiles","profiles":[)";
+        for (int profile = 0; profile < profiles; ++profile) {
+            listing += QByteArray(profile ? "," : "") + R"({"profile":")" +
+                       tethering::wire::new_identifier().toUtf8() +
+                       R"(","text":"VexloFileApp1:fake )" + QByteArray::number(profile) + "\"}";
+        }
+        listing += "]}\n";
+        EXPECT_LE(listing.size(), tethering::wire::max_line_size);
+
+        for (int index = 0; index < count; ++index) {
+            Fake& fake = fakes_.emplace_back();
+            fake.address = QHostAddress(0x7F000002u + index);
+            fake.identifier = tethering::wire::new_identifier();
+            fake.server.setProxy(QNetworkProxy::NoProxy);
+            fake.server.setSslConfiguration(psk_tls());
+            QObject::connect(&fake.server, &QSslServer::preSharedKeyAuthenticationRequired,
+                             [](QSslSocket*, auto* authenticator) { give_psk(authenticator); });
+            QSslServer* server = &fake.server;
+            QObject::connect(server, &QSslServer::pendingConnectionAvailable, [server, listing] {
+                QTcpSocket* socket = server->nextPendingConnection();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, listing] {
+                    if (socket->readAll().contains(R"("pair")")) socket->write(listing);
+                });
+            });
+            EXPECT_TRUE(fake.server.listen(fake.address));
+            fake.answers.setProxy(QNetworkProxy::NoProxy);
+            EXPECT_TRUE(fake.answers.bind(fake.address));
+        }
+        // Only a socket bound to any address hears a broadcast.
+        ear_.setProxy(QNetworkProxy::NoProxy);
+        EXPECT_TRUE(ear_.bind(QHostAddress::AnyIPv4, network.Settings().discovery_ports[0],
+                              QUdpSocket::ShareAddress));
+        QObject::connect(&ear_, &QUdpSocket::readyRead, [this] {
+            while (ear_.hasPendingDatagrams()) Answer(ear_.receiveDatagram());
+        });
+    }
+
+    /// From now on, a host of its own answers with the identifier of the first.
+    void Impersonate(const QHostAddress& address) {
+        Fake& impostor = fakes_.emplace_back();
+        impostor.address = address;
+        impostor.identifier = fakes_.front().identifier;
+        impostor.answers.setProxy(QNetworkProxy::NoProxy);
+        EXPECT_TRUE(impostor.answers.bind(address));
+        impostor.port = fakes_.front().server.serverPort();
+    }
+
+private:
+    struct Fake {
+        QHostAddress address;
+        QString identifier;
+        QSslServer server;
+        QUdpSocket answers;
+        quint16 port = 0;
+    };
+
+    static QSslConfiguration psk_tls() {
+        QSslConfiguration tls;
+        tls.setProtocol(QSsl::TlsV1_2);
+        tls.setCiphers({QSslCipher("ECDHE-PSK-CHACHA20-POLY1305")});
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        return tls;
+    }
+
+    static void give_psk(QSslPreSharedKeyAuthenticator* authenticator) {
+        authenticator->setIdentity("vexlo");
+        authenticator->setPreSharedKey(
+            QCryptographicHash::hash("vexlo tethering:", QCryptographicHash::Sha256));
+    }
+
+    void Answer(const QNetworkDatagram& search) {
+        const QByteArray nonce =
+            QJsonDocument::fromJson(search.data())["nonce"].toString().toUtf8();
+        if (nonce.isEmpty()) return;
+        for (Fake& fake : fakes_) {
+            const quint16 port = fake.port ? fake.port : fake.server.serverPort();
+            fake.answers.writeDatagram(
+                R"({"vexlo":1,"type":"here","text":"Lumiframe","manager":")" +
+                    fake.identifier.toUtf8() + R"(","port":)" + QByteArray::number(port) +
+                    R"(,"password":false,"nonce":")" + nonce + "\"}",
+                search.senderAddress(), search.senderPort());
+        }
+    }
+
+    std::deque<Fake> fakes_;
+    QUdpSocket ear_;
+};
+
+/// The processor time that this process has used.
+std::chrono::milliseconds processor_time() {
+    timespec time{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return std::chrono::milliseconds(time.tv_sec * 1000 + time.tv_nsec / 1'000'000);
+}
+
+TEST(FakeManagers, CostLittleAndCannotPassForAnother) {
+    constexpr int managers = 40, profiles = 790;
+    const LoopbackNetwork network;
+    Program app(network);
+    // The program's own search time, which is also how long the list waits for late pairings.
+    app.environment.network.discovery_time = std::chrono::seconds(1);
+    app.Restart();
+    FakeManagers fakes(network, managers, profiles);
+    fakes.Impersonate(QHostAddress("127.0.0.200"));
+    auto* list = app.Find<QComboBox>("CMBUSERS");
+    qsizetype entries_added = 0;
+    QObject::connect(
+        list->model(), &QAbstractItemModel::rowsInserted,
+        [&](const QModelIndex&, int first, int last) { entries_added += last - first + 1; });
+
+    // Each manager lists sixteen of its profiles.
+    constexpr int listed = managers * 16;
+    const auto processor_before = processor_time();
+    QElapsedTimer clock;
+    clock.start();
+    app.Click("ShrFindBtn");
+    wait_until([&] { return peer_count(app) == listed; });
+    const auto processor = processor_time() - processor_before;
+    std::cout << managers << " managers of " << profiles << " profiles each were listed in "
+              << clock.elapsed() << " ms, at the cost of " << processor.count()
+              << " ms of processor time (the managers' own included); " << entries_added
+              << " entries were added to the list, for " << listed << " that it shows.\n";
+    // Once when the pairings are in, and perhaps again for some that came late on a busy machine;
+    // not once for each manager, which would add twenty times as many.
+    EXPECT_LT(entries_added, 10 * listed);
+
+    const QString contested = " (2 addresses answered as this peer: 127.0.0.2, 127.0.0.200)";
+    int marked = 0;
+    for (int entry = 0; entry < list->count(); ++entry)
+        marked += list->itemText(entry).endsWith(contested);
+    EXPECT_EQ(marked, 16);
 }
 
 }  // namespace

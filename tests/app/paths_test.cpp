@@ -33,9 +33,39 @@ TEST(PlainFileName, RefusesWhatCouldMisleadOrEscape) {
          false},  // a format character beyond the first plane
         {QString("lone") + QChar(0xD800), false},
         {QChar(0xDC00) + QString("low"), false},
+        // What looks blank, and pushes a false extension into view.
+        {QString::fromUtf8("two  spaces.txt"), true},
+        {QString::fromUtf8("no\u00A0break"), true},
+        {QString::fromUtf8("three   spaces.txt"), false},
+        {QString::fromUtf8("invoice.pdf\u3164\u3164\u3164.desktop"), false},
+        {QString::fromUtf8("\u2800\u2800\u2800.exe"), false},
+        {QString::fromUtf8("a\u115Fb"), false},
+        {QString::fromUtf8("a\u1160b"), false},
+        {QString::fromUtf8("a\uFFA0b"), false},
+        {"report.pdf" + QString(40, QChar(0xA0)) + ".exe", false},
+        {QString::fromUtf8("report.pdf\u3000.exe"), false},
+        {QString::fromUtf8("report.pdf\u2003 .exe"), false},
+        {QString::fromUtf8("a\u00A0\u2003\u3000b"), false},
     };
     for (const auto& [name, plain] : cases)
         EXPECT_EQ(is_plain_file_name(name), plain) << name.toStdString();
+}
+
+TEST(ShortenedInTheMiddle, KeepsTheExtensionInSight) {
+    const QString emoji = QString::fromUtf8("\U0001F600");
+    const std::pair<QString, QString> cases[] = {
+        {"report.pdf", "report.pdf"},
+        {QString(20, u'a'), QString(20, u'a')},
+        {QString(30, u'a') + ".pdf.desktop", "aaaaaa\u2026a.pdf.desktop"},
+        {QString(30, u'a'), QString(10, u'a') + u'\u2026' + QString(9, u'a')},
+        // No surrogate pair is cut in two.
+        {QString(8, u'a') + emoji.repeated(10) + ".txt",
+         "aaaaaaaa" + emoji + u'\u2026' + emoji.repeated(2) + ".txt"},
+    };
+    for (const auto& [name, shown] : cases) {
+        EXPECT_EQ(shortened_in_the_middle(name, 20), shown) << name.toStdString();
+        EXPECT_LE(shortened_in_the_middle(name, 20).size(), 20);
+    }
 }
 
 TEST(ShownPlainly, KeepsWhatShowsAndBreaksNoLine) {

@@ -1,6 +1,7 @@
 // The other side is played by bare sockets that speak docs/network.md, or fail to.
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkDatagram>
@@ -10,6 +11,10 @@
 #include <QSslServer>
 #include <QTest>
 #include <QTimer>
+#include <iostream>
+
+#include <sched.h>
+#include <sys/mount.h>
 
 #include "platform/tethering/wire.h"
 #include "tests/platform/tethering/Node.h"
@@ -82,8 +87,33 @@ public:
     }
 
     [[nodiscard]] bool Hears(const QByteArray& expected) {
-        return eventually([this] { return canReadLine(); }) &&
+        (void)eventually([this] { return canReadLine() || state() == UnconnectedState; });
+        return canReadLine() &&
                QJsonDocument::fromJson(readLine()) == QJsonDocument::fromJson(expected);
+    }
+
+    /// Whether the manager said "taken" before it hung up.
+    [[nodiscard]] bool IsTaken() {
+        QByteArray said;
+        (void)eventually([&] {
+            while (canReadLine()) said += readLine();
+            return said.contains(R"("taken")") || state() == UnconnectedState;
+        });
+        return said.contains(R"("taken")");
+    }
+
+    /// Writes `count` more bytes, a piece at a time, and gives whether the manager took them all.
+    [[nodiscard]] bool SendsAndIsTaken(qint64 count) {
+        static const QByteArray piece(1 << 20, 'x');
+        const QMetaObject::Connection pump = connect(this, &QSslSocket::encryptedBytesWritten, [&] {
+            while (count > 0 && bytesToWrite() + encryptedBytesToWrite() < (4 << 20)) {
+                count -= write(piece.left(std::min<qint64>(count, piece.size())));
+            }
+        });
+        emit encryptedBytesWritten(0);
+        const bool taken = IsTaken();
+        disconnect(pump);
+        return taken;
     }
 };
 
@@ -478,6 +508,165 @@ TEST_F(Hostile, OnlyAnAnswerToTheRunningSearchCounts) {
     EXPECT_EQ(found[0].ManagerIdentifier, bob.manager.Identifier());
     EXPECT_NE(found[0].Port, 9);
     EXPECT_NE(nonce_of(earlier), nonce_of(searches.constLast()));
+}
+
+TEST_F(Hostile, TwoAddressesCannotKeepAThirdFromThePlacesOfWaitingMessages) {
+    Node carol(network.Settings(), "carol");
+    const quint16 port = PortOf(carol);
+    carol.profile.HoldDeliveries();  // A question is open, and everything that comes waits.
+
+    // Tiny messages from two addresses in turn, until neither gets another in.
+    QElapsedTimer clock;
+    clock.start();
+    int taken = 0;
+    for (int count = 0; count < 200; ++count) {
+        const Origin origin{QHostAddress(count % 2 == 0 ? "127.0.0.2" : "127.0.0.3")};
+        Client client(port, Offer(carol, "0", "4") + "page", tls(), origin);
+        taken += client.IsTaken();
+    }
+    std::cout << "Two addresses had " << taken << " of 200 tiny messages taken in "
+              << clock.elapsed() << " ms.\n";
+    EXPECT_EQ(taken, network.Settings().max_waiting_messages);
+
+    // An honest sender still gets in, twice, and the others do not get their places back.
+    EXPECT_TRUE(alice.Send("honest"));
+    EXPECT_TRUE(alice.Send("honest"));
+    for (const char* address : {"127.0.0.2", "127.0.0.3"}) {
+        Client client(port, Offer(carol, "0", "4") + "page", tls(), {QHostAddress(address)});
+        EXPECT_FALSE(client.IsTaken()) << address;
+    }
+    carol.profile.ReleaseDeliveries();
+    ASSERT_TRUE(eventually([&] { return carol.Hints().count("honest") == 2; }));
+    EXPECT_EQ(carol.received.size(), network.Settings().max_waiting_messages);
+}
+
+TEST_F(Hostile, AMessageThatArrivesGivesWayToANewSendersAsWell) {
+    TetheringSettings settings = network.Settings();
+    settings.max_waiting_messages = 4;
+    Node carol(settings, "carol");
+    const quint16 port = PortOf(carol);
+    const Origin first{QHostAddress("127.0.0.2")}, second{QHostAddress("127.0.0.3")};
+    Client held[] = {{port, Offer(carol, "0", "1000"), tls(), first},
+                     {port, Offer(carol, "0", "1000"), tls(), first},
+                     {port, Offer(carol, "0", "1000"), tls(), first},
+                     {port, Offer(carol, "0", "1000"), tls(), second}};
+    for (Client& client : held) ASSERT_TRUE(client.Hears(line("ready")));
+
+    // The newest of the address that holds the most gives way.
+    ExpectUnharmed(carol);
+    EXPECT_TRUE(held[2].IsDropped());
+    for (const int kept : {0, 1, 3}) EXPECT_EQ(held[kept].state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(Hostile, MessagesAreDeliveredInTheOrderTaken) {
+    Node carol(network.Settings(), "carol");
+    const quint16 port = PortOf(carol);
+    carol.profile.HoldDeliveries();
+    Client first(port, Offer(carol, "5", "0") + "fir", tls(), {QHostAddress("127.0.0.2")});
+    ASSERT_TRUE(first.Hears(line("ready")));
+    Client second(port, Offer(carol, "6", "0") + "second", tls(), {QHostAddress("127.0.0.3")});
+    ASSERT_TRUE(second.IsTaken());
+    first.write("st");
+    ASSERT_TRUE(first.IsTaken());
+    carol.profile.ReleaseDeliveries();
+    ASSERT_TRUE(eventually([&] { return carol.received.size() == 2; }));
+    EXPECT_THAT(carol.Hints(), ElementsAre("second", "first"));
+}
+
+/// A folder on a file system of `size` bytes of its own, mounted for this process alone.
+class SmallDisk {
+public:
+    explicit SmallDisk(qint64 size) {
+        const std::string path = folder_.path().string();
+        const std::string options = "size=" + std::to_string(size) + ",mode=0700";
+        mounted_ = ::unshare(CLONE_NEWNS) == 0 &&
+                   ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    ~SmallDisk() {
+        if (mounted_) ::umount2(folder_.path().c_str(), MNT_DETACH);
+    }
+
+    [[nodiscard]] bool Mounted() const { return mounted_; }
+    [[nodiscard]] QString Path() const { return from_path(folder_.path()); }
+    [[nodiscard]] qint64 Available() const {
+        return qint64(std::filesystem::space(folder_.path()).available);
+    }
+
+private:
+    TemporaryFolder folder_;
+    bool mounted_ = false;
+};
+
+TEST_F(Hostile, OneAddressHoldsNoMoreThanHalfTheSpoolHoweverItSplitsItsMessages) {
+    // At the program's scale: a 2 GB spool and an honest 200 MB. Smaller here, for a busy machine.
+    constexpr qint64 spool_size = qint64{256} << 20, honest_size = qint64{80} << 20;
+    const SmallDisk disk(spool_size);
+    if (!disk.Mounted()) GTEST_SKIP() << "Mounting a small file system needs root.";
+    TetheringSettings settings = network.Settings();
+    settings.spool_folder = disk.Path();
+    Node carol(settings, "carol");
+    const quint16 port = PortOf(carol);
+    carol.profile.HoldDeliveries();  // Whatever is taken waits for the user.
+
+    // Half of what is left, halved after each refusal, each one sent whole and left waiting.
+    const Origin stranger{QHostAddress("127.0.0.2")};
+    QElapsedTimer clock;
+    clock.start();
+    int messages = 0;
+    for (qint64 size = (disk.Available() - (64 << 20)) / 2; size > (1 << 20) && messages < 17;) {
+        Client client(port, Offer(carol, "0", QByteArray::number(size)), tls(), stranger);
+        if (client.Hears(line("ready")) && client.SendsAndIsTaken(size)) {
+            ++messages;
+            size = (disk.Available() - (64 << 20)) / 2;
+        } else {
+            size /= 2;
+        }
+    }
+    std::cout << "One address had " << messages << " messages taken in " << clock.elapsed()
+              << " ms; " << ((spool_size - disk.Available()) >> 20) << " of the spool's "
+              << (spool_size >> 20) << " MiB are held, " << (disk.Available() >> 20)
+              << " MiB are free.\n";
+    EXPECT_LE(spool_size - disk.Available(), (spool_size - (64 << 20)) / 2);
+
+    const QByteArray honest = to_byte_array(seeded_bytes(honest_size));
+    EXPECT_TRUE(alice.Send("honest", honest));
+    carol.profile.ReleaseDeliveries();
+    ASSERT_TRUE(eventually([&] { return carol.Hints().contains("honest"); }));
+    EXPECT_EQ(carol.received.constLast().Value->size(), honest_size);
+}
+
+TEST_F(Hostile, ASearchListsSoManyManagersAndEveryHostThatAnsweredForOne) {
+    const quint16 port = network.Settings().discovery_ports[0];
+    QUdpSocket ear;
+    ASSERT_TRUE(ear.bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress));
+    QUdpSocket stranger;
+    ASSERT_TRUE(stranger.bind(QHostAddress("127.0.0.3")));
+    std::function<void(const QNetworkDatagram&)> answer;
+    QObject::connect(&ear, &QUdpSocket::readyRead, [&] {
+        while (ear.hasPendingDatagrams()) answer(ear.receiveDatagram());
+    });
+    const auto reply = [&](const QNetworkDatagram& search, const QByteArray& manager) {
+        stranger.writeDatagram(here(manager, "9", nonce_of(search)), search.senderAddress(),
+                               search.senderPort());
+    };
+
+    answer = [&](const QNetworkDatagram& search) {
+        for (int count = 0; count < 100; ++count) reply(search, "many" + QByteArray::number(count));
+    };
+    EXPECT_EQ(alice.Discover().size(), 64);
+
+    // Bob is listed from one host, with the other that answered for him.
+    answer = [&](const QNetworkDatagram& search) {
+        reply(search, bob.manager.Identifier().toUtf8());
+    };
+    const auto found = alice.Discover();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_THAT(
+        found[0].OtherAddresses + QList{found[0].Address},
+        testing::UnorderedElementsAre(QHostAddress("127.0.0.1"), QHostAddress("127.0.0.3")));
 }
 
 }  // namespace
