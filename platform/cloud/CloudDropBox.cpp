@@ -172,7 +172,6 @@ QJsonObject TCloudDropBox::SendPiece(const QString& route, QJsonObject arguments
     HttpRequest request = file.Piece("POST", endpoint_.content + route, offset, piece_size);
     arguments["content_hash"] = content_hash(request.body);
     request.headers["Dropbox-API-Arg"] = header_json(arguments);
-    request.repeatable = true;  // What has arrived before is refused, by its offset or its name.
     return Call(request);
 }
 

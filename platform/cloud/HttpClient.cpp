@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -40,9 +41,44 @@ QNetworkRequest to_network_request(const HttpRequest& request) {
     return result;
 }
 
-QNetworkReply* start(QNetworkAccessManager& network, const HttpRequest& request) {
+/// A body that cannot be read twice. When a connection closes before the answer, Qt sends the
+/// request again by itself, which would make a second folder or file; with this body it gives up
+/// instead.
+class OneShotBody : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(ReadOnly); }
+
+    [[nodiscard]] bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    [[nodiscard]] qint64 bytesAvailable() const override {
+        return bytes_.size() - read_ + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char* data, qint64 most) override {
+        const qint64 count = std::min(most, bytes_.size() - read_);
+        if (count == 0) return -1;  // The end, to Qt.
+        std::copy_n(bytes_.constData() + read_, count, data);
+        read_ += count;
+        return count;
+    }
+    qint64 writeData(const char* /*data*/, qint64 /*count*/) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 read_ = 0;
+};
+
+QNetworkReply* start(QNetworkAccessManager& network, const HttpRequest& request,
+                     std::unique_ptr<QIODevice>& body) {
     QNetworkRequest head = to_network_request(request);
     if (request.method == "GET") return network.get(head);
+    if (!request.repeatable) {
+        head.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
+        head.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        body = std::make_unique<OneShotBody>(request.body);
+        return network.sendCustomRequest(head, request.method, body.get());
+    }
     if (!request.body.isEmpty()) {
         return network.sendCustomRequest(head, request.method, request.body);
     }
@@ -54,6 +90,18 @@ QNetworkReply* start(QNetworkAccessManager& network, const HttpRequest& request)
 
 int status_of(const QNetworkReply& reply) {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+HttpHeaders headers_of(const QNetworkReply& reply) {
+    HttpHeaders headers;
+    for (const auto& [name, value] : reply.rawHeaderPairs()) headers.insert(name.toLower(), value);
+    return headers;
+}
+
+/// Whether the connection broke after the request may have gone out, and before an answer.
+bool is_lost(QNetworkReply::NetworkError error) {
+    return error == QNetworkReply::RemoteHostClosedError ||
+           error == QNetworkReply::ContentReSendError;
 }
 
 }  // namespace
@@ -88,7 +136,8 @@ HttpReply HttpClient::Exchange(const HttpRequest& request) {
     }
     if (waiting_) fail("Another cloud operation is still running.");
     if (!network_) network_ = std::make_unique<QNetworkAccessManager>();
-    const std::unique_ptr<QNetworkReply> reply(start(*network_, request));
+    std::unique_ptr<QIODevice> body;  // Outlives the reply, which reads it.
+    const std::unique_ptr<QNetworkReply> reply(start(*network_, request, body));
     reply->setReadBufferSize(read_buffer_size);
 
     HttpReply result;
@@ -96,14 +145,23 @@ HttpReply HttpClient::Exchange(const HttpRequest& request) {
     // What has moved since the last look, and what a look requires.
     qint64 moved = 0;
     qint64 uploaded = 0;
+    bool answered = false;  // Whether the server has sent any byte at all.
     const qint64 least_moved = slowest_rate * timeout_.count() / 1000;
     bool trickling = false;
     QTimer look;
     QEventLoop loop;
     const auto stop = [&] { loop.exit(wait_over); };
-    const auto drain = [&] {
+    const auto guarded = [&](const std::function<void()>& step) {
         if (failure) return;
         try {
+            step();
+        } catch (...) {
+            failure = std::current_exception();
+            stop();
+        }
+    };
+    const auto drain = [&] {
+        guarded([&] {
             const QByteArray bytes = reply->readAll();
             moved += bytes.size();
             if (request.sink && status_of(*reply) == 200) {
@@ -111,12 +169,18 @@ HttpReply HttpClient::Exchange(const HttpRequest& request) {
             } else if ((result.body += bytes).size() > max_body_size) {
                 fail(QString("The answer from %1 is too long.").arg(host));
             }
-        } catch (...) {
-            failure = std::current_exception();
-            stop();
-        }
+        });
     };
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, drain);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        answered = true;
+        if (request.head && status_of(*reply) == 200) {
+            guarded([&] { request.head(headers_of(*reply)); });
+        }
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        answered = true;
+        drain();
+    });
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, [&](qint64 count) {
         moved += count - std::exchange(uploaded, count);
         if (request.sent && count > 0) request.sent(count);
@@ -134,18 +198,30 @@ HttpReply HttpClient::Exchange(const HttpRequest& request) {
     if (reply->bytesAvailable() > 0) drain();
     if (failure) std::rethrow_exception(failure);
     if (!reply->isFinished()) {
-        if (!trickling) fail(QString("%1 did not answer in time.").arg(host));
+        const double seconds = static_cast<double>(timeout_.count()) / 1000;
+        // A request that has all gone out moves nothing more until the server answers.
+        const bool all_sent = uploaded == request.body.size();
+        if (!trickling || (!answered && all_sent)) {
+            fail(QString("%1 did not answer in %2 seconds.").arg(host).arg(seconds));
+        }
         fail(QString("The transfer with %1 stayed under 1 KiB a second for %2 seconds.")
                  .arg(host)
-                 .arg(static_cast<double>(timeout_.count()) / 1000));
+                 .arg(seconds));
     }
     result.status = status_of(*reply);
-    if (result.status < 400 && reply->error() != QNetworkReply::NoError) {
+    const QNetworkReply::NetworkError error = reply->error();
+    if (result.status == 0 && !request.repeatable && is_lost(error)) {
+        throw ECloudReplyLost(
+            QString("The connection to %1 broke before it answered.").arg(host).toStdString());
+    }
+    // Qt would rewind a body that cannot be read twice for a redirect, which is not followed here:
+    // the answer has come all the same.
+    const bool answered_all_the_same =
+        error == QNetworkReply::ContentReSendError && result.status != 0;
+    if (result.status < 400 && error != QNetworkReply::NoError && !answered_all_the_same) {
         fail(QString("The connection to %1 failed: %2").arg(host, reply->errorString()));
     }
-    for (const auto& [name, value] : reply->rawHeaderPairs()) {
-        result.headers.insert(name.toLower(), value);
-    }
+    result.headers = headers_of(*reply);
     return result;
 }
 

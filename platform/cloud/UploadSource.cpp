@@ -24,6 +24,8 @@ HttpRequest UploadSource::Piece(const QByteArray& method, const QUrl& url, qint6
     if (file_.Fill(body) != body.size() || std::cmp_not_equal(file_.Size(), size_)) {
         fail(QString("The file \"%1\" changed while it was being uploaded.").arg(name_));
     }
+    // The piece that completes the file may be the one that makes it, and must not make it twice.
+    request.repeatable = offset + count < size_;
     // A caller may wrap the body in a form, whose bytes are not the file's.
     request.sent = [=, this](qint64 sent) { progress_(offset + std::min(sent, count), size_); };
     return request;

@@ -20,7 +20,7 @@ public:
     [[nodiscard]] qint64 Size() const { return size_; }
 
     /// A request that carries up to `count` bytes from `offset` on, and reports their progress.
-    /// Raises when the file has changed its size.
+    /// It is `repeatable` unless it completes the file. Raises when the file has changed its size.
     [[nodiscard]] HttpRequest Piece(const QByteArray& method, const QUrl& url, qint64 offset,
                                     qint64 count);
 

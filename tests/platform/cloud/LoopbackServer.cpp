@@ -80,10 +80,10 @@ void LoopbackServer::Serve(QTcpSocket& socket) {
     request.body = socket.read(body_size);
 
     Response response = handler_(request);
-    if (response.delivery == Response::Delivery::never) return;
-
     using enum Response::Delivery;
     const Response::Delivery delivery = response.delivery;
+    if (delivery == never) return;
+    if (delivery == dropped) return socket.disconnectFromHost();
     if (delivery != cut_short_without_length && delivery != endless) {
         response.headers["Content-Length"] = QByteArray::number(response.body.size());
     }

@@ -21,8 +21,17 @@ struct Request {
 
 struct Response {
     /// `trickle` sends the body a byte at a time, 20 ms apart. `endless` sends it, with no length,
-    /// again and again until the client leaves.
-    enum class Delivery { whole, cut_short, cut_short_without_length, never, trickle, endless };
+    /// again and again until the client leaves. `dropped` closes the connection without a word,
+    /// after the request was served.
+    enum class Delivery {
+        whole,
+        cut_short,
+        cut_short_without_length,
+        never,
+        dropped,
+        trickle,
+        endless
+    };
 
     int status = 200;
     QByteArray body = {};

@@ -265,7 +265,7 @@ TEST_P(Bounds, ADownloadEndsAsSoonAsItPassesTheFilesSize) {
             response.body += QByteArray(1 << 20, 'x');
         };
         EXPECT_THAT(raised_message([&] { client_->Download(item, local); }),
-                    HasSubstr(" sent more than the 1048576 bytes of the file."));
+                    HasSubstr("than when it was listed: it may have changed since."));
         EXPECT_EQ(ContentOf(local), "local");
         EXPECT_THAT(local_.Names(), testing::ElementsAre("local"));
     }
