@@ -25,9 +25,9 @@ QJsonObject placement(const QString& parent_id, const QString& name) {
 
 TCloudItem to_item(const QJsonValue& json, const QString& parent_id) {
     return {
-        .Id = wire::required_text(json["id"]),
+        .Id = wire::required_id(json["id"]),
         .ParentId = parent_id,
-        .FileName = json["name"].toString(),
+        .FileName = wire::name_of(json["name"]),
         .ItemType = json["type"] == "folder" ? TCloudItemType::ciFolder : TCloudItemType::ciFile,
         .Size = json["size"].toInteger(),
         .CreationDate = wire::to_date(json["created_at"]),

@@ -10,10 +10,10 @@ namespace {
 constexpr qint64 piece_size = 8 << 20;
 
 TCloudItem to_item(const QJsonValue& json, TCloudItemType type) {
-    const QString path = wire::required_text(json["path_lower"]);
+    const QString path = wire::required_id(json["path_lower"]);
     return {.Id = path,
             .ParentId = path.section('/', 0, -2),
-            .FileName = json["name"].toString(),
+            .FileName = wire::name_of(json["name"]),
             .ItemType = type,
             .Size = json["size"].toInteger(),
             .ModifiedDate = wire::to_date(json["server_modified"])};

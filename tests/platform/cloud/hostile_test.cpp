@@ -271,6 +271,31 @@ TEST_P(Bounds, ADownloadEndsAsSoonAsItPassesTheFilesSize) {
     }
 }
 
+TEST_P(Bounds, AListingHoldsNoNameLongerThanARealOne) {
+    // 2 MiB of JSON for each, and Dropbox's path has it too.
+    const QString endless(1 << 20, u'n');
+    const QString face = QString::fromUtf8("\U0001F600");
+    for (int copy = 0; copy < 8; ++copy) {
+        server_->drive.Put(QString::number(copy) + endless);
+        server_->drive.Put(QString::number(copy) + "/" + face.repeated(wire::longest_name));
+    }
+    if (service_.name == dropbox.name) {
+        EXPECT_THAT(raised_message([&] { client_->GetDriveInfo(); }),
+                    HasSubstr("cannot be understood"));
+        return;
+    }
+    client_->GetDriveInfo();
+    const QList<TCloudItem> drive = client_->Drive();
+    ASSERT_EQ(drive.size(), 16);
+    for (const TCloudItem& item : drive) {
+        const QString& name = item.IsFolder() ? item.Folder.value(0).FileName : item.FileName;
+        EXPECT_LE(name.size(), wire::longest_name);
+        EXPECT_GE(name.size(), wire::longest_name - 1);  // Less half a character.
+        EXPECT_TRUE(name.endsWith(u'…'));
+        EXPECT_FALSE(name.chopped(1).back().isHighSurrogate());
+    }
+}
+
 TEST_F(Box, WalksNoFolderDeeperThanCanBeShown) {
     RemoteFile("kept");
     server_->drive.Put(QString("f/").repeated(max_folder_depth + 500));
