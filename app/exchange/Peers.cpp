@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/shell/paths.h"
 #include "platform/conversions.h"
 
 namespace vexlo {
@@ -72,7 +73,7 @@ void Peers::RefreshList() {
     for (const TTetheringProfileInfo& profile : TethMangr1.RemoteProfiles()) {
         if (!profile.ProfileText.startsWith(TETHAPPOROF_TXT)) continue;
         listed_ << profile;
-        list_->addItem(profile.ProfileText);
+        list_->addItem(shown_plainly(profile.ProfileText));
         WKCONNECTED = TetheringAppProfile1.Connect(profile);
     }
     if (listed_.isEmpty()) return;
@@ -103,7 +104,7 @@ void Peers::Send(const QString& description, QIODevice& stream) {
     const WaitCursor wait;
     if (!WKCONNECTED) WKCONNECTED = TetheringAppProfile1.Connect(target);
     if (!TetheringAppProfile1.SendStream(target, description, stream)) {
-        fail(target.ProfileText +
+        fail(shown_plainly(target.ProfileText) +
              " did not take the message. It may be busy, gone or out of space.");
     }
 }

@@ -78,16 +78,16 @@ bool is_plain_file_name(const QString& name) {
     return plain && QFile::encodeName(name).size() <= NAME_MAX;
 }
 
-QString shown_plainly(const QString& text) {
+QString shown_plainly(const QString& text, qsizetype longest) {
     QString shown;
+    bool cut = false;
     for_each_code_point(text, [&](char32_t, QStringView units, Shows shows) {
-        if (shows == Shows::itself) {
-            shown += units;
-        } else if (shows == Shows::as_a_break && !shown.endsWith(u' ')) {
-            shown += u' ';
-        }
+        if (cut || shows == Shows::as_nothing) return;
+        if (shows == Shows::as_a_break) units = shown.endsWith(u' ') ? QStringView() : u" ";
+        cut = shown.size() + units.size() > longest;
+        if (!cut) shown += units;
     });
-    return trim(shown);
+    return cut ? trim(shown) + u'…' : trim(shown);
 }
 
 }  // namespace vexlo
