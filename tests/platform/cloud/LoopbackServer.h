@@ -9,6 +9,7 @@ namespace vexlo::test {
 
 struct Request {
     QByteArray method;
+    QString url;                           ///< The origin of the server, and the target as sent.
     QString path;                          ///< Decoded.
     QMap<QString, QString> query;          ///< Decoded.
     QMap<QByteArray, QByteArray> headers;  ///< By name in lower case.
