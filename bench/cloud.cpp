@@ -1,9 +1,9 @@
 // Each client's upload against curl, sending the same requests to the same kind of stand-in.
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QThread>
 #include <chrono>
 
 #include "bench/race.h"
@@ -49,13 +49,43 @@ const QString& source_file() {
     return path;
 }
 
+/// A stand-in in a thread of its own, as a server is in a process of its own: otherwise it would
+/// take turns with the client that it serves, and not with curl. It is only touched while it waits.
+class ServerThread {
+public:
+    explicit ServerThread(StandInMaker make) {
+        thread_.start();
+        Run([&] { stand_in_ = make(); });
+    }
+    ~ServerThread() {
+        Run([&] { stand_in_.reset(); });
+        thread_.quit();
+        thread_.wait();
+    }
+    ServerThread(const ServerThread&) = delete;
+    ServerThread& operator=(const ServerThread&) = delete;
+
+    StandIn* operator->() const { return stand_in_.get(); }
+    StandIn& operator*() const { return *stand_in_; }
+
+private:
+    void Run(const std::function<void()>& work) {
+        QObject context;
+        context.moveToThread(&thread_);
+        QMetaObject::invokeMethod(&context, work, Qt::BlockingQueuedConnection);
+    }
+
+    QThread thread_;
+    std::unique_ptr<StandIn> stand_in_;
+};
+
 /// One upload by a client to a fresh stand-in, and then the same requests, byte for byte, sent by
 /// curl over one connection to another fresh stand-in. Both stand-ins hold the same tokens and
 /// number their sessions alike, so only their addresses differ.
 class Round {
 public:
     Round(StandInMaker make_stand_in, ClientMaker make_client)
-        : ours_(make_stand_in()), theirs_(make_stand_in()) {
+        : ours_(make_stand_in), theirs_(make_stand_in) {
         TokenFile tokens(from_path(data_ / "tokens.ini"), vault_);
         tokens.Save(ours_->IssueTokens());
         (void)theirs_->IssueTokens();
@@ -84,7 +114,8 @@ public:
             config += "url = \"" + url.toUtf8() + "\"\nrequest = \"" + request.method + "\"\n";
             config += "output = \"/dev/null\"\nheader = \"Expect:\"\n";
             for (const auto& [name, value] : request.headers.asKeyValueRange()) {
-                if (!hop_headers.contains(name)) config += "header = \"" + name + ": " + value + "\"\n";
+                if (!hop_headers.contains(name))
+                    config += "header = \"" + name + ": " + value + "\"\n";
             }
             if (request.method != "GET") {
                 const std::filesystem::path body = pieces_ / std::to_string(index);
@@ -99,12 +130,10 @@ public:
 
     void Curl() {
         QProcess curl;
-        QEventLoop loop;
-        QObject::connect(&curl, &QProcess::finished, &loop, &QEventLoop::quit);
         curl.start("curl", {"--silent", "--show-error", "--fail", "--config",
                             QString::fromStdString(config_.string())});
-        loop.exec();  // The stand-in answers meanwhile.
-        if (curl.exitCode() != 0) {
+        curl.waitForFinished(-1);
+        if (curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0) {
             throw std::runtime_error("curl failed: " + curl.readAllStandardError().toStdString());
         }
     }
@@ -118,8 +147,8 @@ private:
                                       ? "/dev/shm"
                                       : std::filesystem::temp_directory_path()};
     Vault vault_{from_path(data_.path())};
-    std::unique_ptr<StandIn> ours_;
-    std::unique_ptr<StandIn> theirs_;
+    ServerThread ours_;
+    ServerThread theirs_;
     std::unique_ptr<TCloudStorage> client_;
     std::filesystem::path config_;
 };
