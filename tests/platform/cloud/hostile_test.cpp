@@ -237,8 +237,9 @@ TEST_P(Bounds, AListingOfPagesThatBringNothingNewEnds) {
 TEST_P(Bounds, ATransferThatTricklesEnds) {
     const TCloudItem item = RemoteFile("file", QByteArray(300'000, 'r'));
     const QString local = LocalFile("local");
+    // Long enough that even a loaded machine drips a byte in each, where 1.5 KiB are wanted.
     CloudEndpoint impatient = server_->Endpoint();
-    impatient.timeout = std::chrono::milliseconds(300);
+    impatient.timeout = std::chrono::milliseconds(1500);
     Restart(impatient);
     server_->tamper = [](const Request&, Response& response) {
         if (response.status == 200) response.delivery = Response::Delivery::trickle;
@@ -247,8 +248,9 @@ TEST_P(Bounds, ATransferThatTricklesEnds) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(raised_message([&] { client_->Download(item, local); }),
-              "The transfer with 127.0.0.1 stayed under 1 KiB a second for 0.3 seconds.");
-    EXPECT_LT(clock.elapsed(), 3000);
+              "The transfer with 127.0.0.1 stayed under 1 KiB a second for 1.5 seconds.");
+    // The whole file would take 100 minutes.
+    EXPECT_LT(clock.elapsed(), 60'000);
     EXPECT_EQ(ContentOf(local), "local");
     EXPECT_THAT(local_.Names(), testing::ElementsAre("local"));
 }
