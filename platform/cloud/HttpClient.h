@@ -79,7 +79,12 @@ public:
     void Abort();
 
 private:
+    void RequireSendable(const HttpRequest& request) const;
+    /// Through Qt.
     HttpReply Exchange(const HttpRequest& request);
+    /// On a connection of its own, which carries the body at the pace of the link, and never sends
+    /// it twice.
+    HttpReply Transmit(const HttpRequest& request);
     void Wait(QEventLoop& loop);
 
     std::chrono::milliseconds timeout_;
