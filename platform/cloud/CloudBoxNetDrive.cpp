@@ -1,6 +1,7 @@
 #include "platform/cloud/CloudBoxNetDrive.h"
 
 #include <QCryptographicHash>
+#include <future>
 
 namespace vexlo {
 namespace {
@@ -162,10 +163,14 @@ QJsonObject TCloudBoxNetDrive::StoreInParts(const QString& parent_id, UploadSour
 
     QJsonArray parts;
     QCryptographicHash whole(QCryptographicHash::Sha1);
+    // The digest of the whole file grows beside the upload, rather than hold each part back.
+    std::future<void> whole_grows;
     for (qint64 offset = 0; offset < file.Size(); offset += part_size) {
         HttpRequest request = file.Range(part_url, offset, part_size);
         request.headers["Digest"] = "sha=" + sha1(request.body).toBase64();
-        whole.addData(request.body);
+        if (whole_grows.valid()) whole_grows.get();
+        whole_grows =
+            std::async(std::launch::async, [&whole, part = request.body] { whole.addData(part); });
         // Each is held until the commit: a few ids and numbers, and nothing that the service
         // could swell.
         const QJsonObject taken = Call(request).value("part").toObject();
@@ -175,6 +180,7 @@ QJsonObject TCloudBoxNetDrive::StoreInParts(const QString& parent_id, UploadSour
         parts.append(taken);
     }
 
+    if (whole_grows.valid()) whole_grows.get();
     HttpRequest commit = wire::json_request("POST", commit_url, {{"parts", parts}});
     commit.headers["Digest"] = "sha=" + whole.result().toBase64();
     return Call(commit);

@@ -1,7 +1,8 @@
 #include "platform/cloud/CloudDropBox.h"
 
-#include <QCryptographicHash>
+#include <array>
 
+#include "crypto/hash/sha2.h"
 #include "platform/conversions.h"
 
 namespace vexlo {
@@ -37,15 +38,22 @@ QByteArray header_json(const QJsonObject& arguments) {
     return header;
 }
 
-/// The SHA-256 of the SHA-256 digests of each 4 MiB.
+/// The SHA-256 of the SHA-256 digests of each 4 MiB. Our own SHA-256 keeps pace with the link,
+/// where Qt's would hold each piece back.
 QString content_hash(QByteArrayView bytes) {
     constexpr qsizetype block_size = 4 << 20;
-    QCryptographicHash digests(QCryptographicHash::Sha256);
+    QByteArray digests;
     for (qsizetype at = 0; at < bytes.size(); at += block_size) {
         const QByteArrayView block = bytes.sliced(at, std::min(block_size, bytes.size() - at));
-        digests.addData(QCryptographicHash::hash(block, QCryptographicHash::Sha256));
+        std::array<std::uint8_t, 32> digest{};
+        sha256_hash(reinterpret_cast<const std::uint8_t*>(block.data()),
+                    static_cast<std::size_t>(block.size()), digest.data());
+        digests += to_byte_array(digest);
     }
-    return digests.result().toHex();
+    std::array<std::uint8_t, 32> digest{};
+    sha256_hash(reinterpret_cast<const std::uint8_t*>(digests.constData()),
+                static_cast<std::size_t>(digests.size()), digest.data());
+    return to_byte_array(digest).toHex();
 }
 
 OAuthDialect dialect() {
