@@ -126,6 +126,7 @@ void TCloudBoxNetDrive::Trash(const TCloudItem& item) {
 }
 
 TCloudItem TCloudBoxNetDrive::Store(const QString& parent_id, UploadSource& file) {
+    file.DigestEachPiece(sha1);
     const QJsonObject stored = file.Size() < smallest_file_in_parts ? StoreWhole(parent_id, file)
                                                                     : StoreInParts(parent_id, file);
     return to_item(stored["entries"][0], parent_id);
@@ -133,7 +134,7 @@ TCloudItem TCloudBoxNetDrive::Store(const QString& parent_id, UploadSource& file
 
 QJsonObject TCloudBoxNetDrive::StoreWhole(const QString& parent_id, UploadSource& file) {
     HttpRequest request = file.Piece("POST", endpoint_.content + "/files/content", 0, file.Size());
-    request.headers["Content-MD5"] = sha1(request.body).toHex();  // SHA-1, despite the name.
+    request.headers["Content-MD5"] = file.LastDigest().toHex();  // SHA-1, despite the name.
 
     // The attributes must come first. They carry the name, so the part's own does not matter.
     const QByteArray boundary = wire::random_text();
@@ -167,7 +168,7 @@ QJsonObject TCloudBoxNetDrive::StoreInParts(const QString& parent_id, UploadSour
     std::future<void> whole_grows;
     for (qint64 offset = 0; offset < file.Size(); offset += part_size) {
         HttpRequest request = file.Range(part_url, offset, part_size);
-        request.headers["Digest"] = "sha=" + sha1(request.body).toBase64();
+        request.headers["Digest"] = "sha=" + file.LastDigest().toBase64();
         if (whole_grows.valid()) whole_grows.get();
         whole_grows =
             std::async(std::launch::async, [&whole, part = request.body] { whole.addData(part); });

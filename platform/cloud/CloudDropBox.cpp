@@ -154,6 +154,7 @@ TCloudItem TCloudDropBox::Store(const QString& parent_id, UploadSource& file) {
                                 {"mode", "add"},
                                 {"autorename", false},
                                 {"strict_conflict", true}};
+    file.DigestEachPiece([](const QByteArray& piece) { return content_hash(piece).toLatin1(); });
     QJsonObject stored;
     if (file.Size() <= piece_size) {
         stored = SendPiece("/files/upload", commit, file, 0);
@@ -178,7 +179,7 @@ TCloudItem TCloudDropBox::Store(const QString& parent_id, UploadSource& file) {
 QJsonObject TCloudDropBox::SendPiece(const QString& route, QJsonObject arguments,
                                      UploadSource& file, qint64 offset) {
     HttpRequest request = file.Piece("POST", endpoint_.content + route, offset, piece_size);
-    arguments["content_hash"] = content_hash(request.body);
+    arguments["content_hash"] = QString::fromLatin1(file.LastDigest());
     request.headers["Dropbox-API-Arg"] = header_json(arguments);
     return Call(request);
 }

@@ -26,24 +26,37 @@ public:
     [[nodiscard]] HttpRequest Piece(const QByteArray& method, const QUrl& url, qint64 offset,
                                     qint64 count);
 
+    /// Has `digest` work out a digest of each piece as it is read, beside the upload of the last,
+    /// before the first piece is asked for. `LastDigest` then gives that of the last piece.
+    void DigestEachPiece(std::function<QByteArray(const QByteArray&)> digest) {
+        digest_ = std::move(digest);
+    }
+    [[nodiscard]] const QByteArray& LastDigest() const { return last_digest_; }
+
     /// The same as a PUT that says with "Content-Range" which bytes these are.
     [[nodiscard]] HttpRequest Range(const QUrl& url, qint64 offset, qint64 count);
 
 private:
-    /// The bytes of a piece. Raises when the file has changed its size.
-    QByteArray Read(qint64 offset, qint64 count);
+    struct Loaded {
+        QByteArray bytes;
+        QByteArray digest;
+    };
+    /// A piece and its digest. Raises when the file has changed its size.
+    Loaded Load(qint64 offset, qint64 count);
 
     /// The piece after the last, read while that one travels.
     struct Ahead {
         qint64 offset;
         qint64 count;
-        std::future<QByteArray> bytes;
+        std::future<Loaded> piece;
     };
 
     TFileStream file_;
     QString name_;
     qint64 size_;
     Progress progress_;
+    std::function<QByteArray(const QByteArray&)> digest_;
+    QByteArray last_digest_;
     std::optional<Ahead> ahead_;  ///< Last, so that it is waited for first.
 };
 
