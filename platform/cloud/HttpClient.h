@@ -37,8 +37,9 @@ struct HttpRequest {
     QByteArray body = {};
     /// False for a signed address, which is its own credential and must not be shown the token.
     bool needs_token = true;
-    /// Whether it does no harm to send this again when the service may have carried it out. One
-    /// that is not goes out once: where its answer is lost, `ECloudReplyLost` says so.
+    /// Whether it does no harm to send this again when the service may have carried it out: a
+    /// server error then repeats it. Where the answer to one that is not is lost,
+    /// `ECloudReplyLost` says so. No request is ever sent twice by the transport itself.
     bool repeatable = method != "POST";
     /// Is told how many bytes of the body have gone out.
     std::function<void(qint64)> sent = {};
