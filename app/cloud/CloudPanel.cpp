@@ -108,6 +108,10 @@ void CloudPanel::Guarded(Handler handler) {
         } catch (const ECloudAborted& stop) {
             // The user asked for it, and needs no message box.
             if (handler != &CloudPanel::LookAtItem) shell_.SetStatus(stop.what());
+        } catch (const ECloudRefusal& refusal) {
+            // The reason is the service's own text, and may carry a name.
+            constexpr qsizetype longest_reason = 400;
+            fail(shown_plainly(QString::fromStdString(refusal.what()), longest_reason));
         }
     });
 }
@@ -214,7 +218,7 @@ void CloudPanel::ShowItem() {
 void CloudPanel::ShowDetails(const TCloudItem& item) {
     const QDateTime date = item.CreationDate.isValid() ? item.CreationDate : item.ModifiedDate;
     const QLocale locale;
-    ui_->FileName->setText(item.FileName);
+    ui_->FileName->setText(shown_plainly(item.FileName));
     ui_->Created->setText(locale.toString(
         date.toLocalTime(),
         locale.dateFormat(QLocale::ShortFormat) + ' ' + locale.timeFormat(QLocale::ShortFormat)));
@@ -242,7 +246,7 @@ void CloudPanel::TIAddFldrBtnClick() {
 
 void CloudPanel::TIDeltBtnClick() {
     const TCloudItem item = RequireSelection();
-    const QString question = "Are you sure to delete item:" + item.FileName;
+    const QString question = "Are you sure to delete item:" + shown_plainly(item.FileName);
     if (!shell_.dialogs().Ask(Dialogs::Tone::notice, question)) return;
     Storage().Delete(item);
     shown_.reset();
@@ -268,7 +272,8 @@ void CloudPanel::TIDownldBtnClick() {
         ui_->ProgressBar1->show();
         Storage().Download(item, target);
     }
-    shell_.dialogs().Tell(Dialogs::Tone::notice, "File " + item.FileName + " downloaded");
+    shell_.dialogs().Tell(Dialogs::Tone::notice,
+                          "File " + shown_plainly(item.FileName) + " downloaded");
 }
 
 void CloudPanel::TIUpLdBtnClick() {
@@ -279,7 +284,8 @@ void CloudPanel::TIUpLdBtnClick() {
     for (const QString& path : paths) {
         UploadFile(target, path);
         ui_->ProgressBar1->hide();
-        const QString shown = trim(file_name_of(path.contains('.') ? path : path + ".jpg"));
+        const QString shown =
+            shown_plainly(file_name_of(path.contains('.') ? path : path + ".jpg"));
         ui_->ProgressLabel->setText("Uploading File - " + shown);
     }
 }

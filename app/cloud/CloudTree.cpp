@@ -3,21 +3,26 @@
 #include <vector>
 
 #include "app/shell/file_kinds.h"
+#include "app/shell/paths.h"
 
 namespace vexlo {
 namespace {
 
 class TCloudTreeViewItem : public QTreeWidgetItem {
 public:
-    explicit TCloudTreeViewItem(const TCloudItem& item) : DataObject(item) {}
+    explicit TCloudTreeViewItem(const TCloudItem& item)
+        : DataObject(item), shown_(shown_plainly(item.FileName)) {}
 
     QVariant data(int column, int role) const override {
-        if (role == Qt::DisplayRole) return DataObject.FileName;
+        if (role == Qt::DisplayRole) return shown_;
         if (role != Qt::DecorationRole) return QTreeWidgetItem::data(column, role);
         return DataObject.IsFolder() ? folder_icon() : icon_of(ProcessFile(DataObject.FileName));
     }
 
     const TCloudItem DataObject;
+
+private:
+    QString shown_;
 };
 
 const TCloudItem& item_of(const QTreeWidgetItem* node) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/shell/paths.h"
 #include "platform/conversions.h"
 
 namespace vexlo {
@@ -78,7 +79,7 @@ void Peers::RefreshList() {
     for (const TTetheringProfileInfo& profile : TethMangr1.RemoteProfiles()) {
         if (!profile.ProfileText.startsWith(TETHAPPOROF_TXT)) continue;
         listed_ << profile;
-        list_->addItem(profile.ProfileText);
+        list_->addItem(shown_plainly(profile.ProfileText));
         // Some of them are impostors, and the peer listed here may be one.
         if (const auto addresses = contested_.constFind(profile.ManagerIdentifier);
             addresses != contested_.cend()) {
@@ -119,7 +120,7 @@ void Peers::Send(const QString& description, QIODevice& stream) {
     const WaitCursor wait;
     if (!WKCONNECTED) WKCONNECTED = TetheringAppProfile1.Connect(target);
     if (!TetheringAppProfile1.SendStream(target, description, stream)) {
-        fail(target.ProfileText +
+        fail(shown_plainly(target.ProfileText) +
              " did not take the message. It may be busy, gone or out of space.");
     }
 }

@@ -106,16 +106,16 @@ QString shortened_in_the_middle(const QString& name, qsizetype most) {
     return name.left(head) + u'\u2026' + name.right(tail);
 }
 
-QString shown_plainly(const QString& text) {
+QString shown_plainly(const QString& text, qsizetype longest) {
     QString shown;
+    bool cut = false;
     for_each_code_point(text, [&](char32_t, QStringView units, Shows shows) {
-        if (shows == Shows::itself) {
-            shown += units;
-        } else if (shows == Shows::as_a_break && !shown.endsWith(u' ')) {
-            shown += u' ';
-        }
+        if (cut || shows == Shows::as_nothing) return;
+        if (shows == Shows::as_a_break) units = shown.endsWith(u' ') ? QStringView() : u" ";
+        cut = shown.size() + units.size() > longest;
+        if (!cut) shown += units;
     });
-    return trim(shown);
+    return cut ? trim(shown) + u'…' : trim(shown);
 }
 
 }  // namespace vexlo

@@ -37,9 +37,13 @@ inline constexpr QChar FILE_DELIM = u'/';
 /// ellipsis, so that its extension still shows.
 [[nodiscard]] QString shortened_in_the_middle(const QString& name, qsizetype most);
 
+/// The most UTF-16 units of a name that a question shows, which keeps its buttons on the screen.
+inline constexpr qsizetype longest_shown = 100;
+
 /// `text`, from a peer, a zip or a cloud service, with nothing that would hide what it says or
 /// break it in lines: each run of control characters and line or paragraph separators becomes one
-/// space, format characters and lone surrogates go, and the ends are trimmed.
-[[nodiscard]] QString shown_plainly(const QString& text);
+/// space, format characters and lone surrogates go, and the ends are trimmed. Beyond `longest`
+/// units, "…" stands for the rest.
+[[nodiscard]] QString shown_plainly(const QString& text, qsizetype longest = longest_shown);
 
 }  // namespace vexlo

@@ -1,6 +1,7 @@
 #include "platform/cloud/CloudBoxNetDrive.h"
 
 #include <QCryptographicHash>
+#include <future>
 
 namespace vexlo {
 namespace {
@@ -25,9 +26,9 @@ QJsonObject placement(const QString& parent_id, const QString& name) {
 
 TCloudItem to_item(const QJsonValue& json, const QString& parent_id) {
     return {
-        .Id = wire::required_text(json["id"]),
+        .Id = wire::required_id(json["id"]),
         .ParentId = parent_id,
-        .FileName = json["name"].toString(),
+        .FileName = wire::name_of(json["name"]),
         .ItemType = json["type"] == "folder" ? TCloudItemType::ciFolder : TCloudItemType::ciFile,
         .Size = json["size"].toInteger(),
         .CreationDate = wire::to_date(json["created_at"]),
@@ -125,6 +126,7 @@ void TCloudBoxNetDrive::Trash(const TCloudItem& item) {
 }
 
 TCloudItem TCloudBoxNetDrive::Store(const QString& parent_id, UploadSource& file) {
+    file.DigestEachPiece(sha1);
     const QJsonObject stored = file.Size() < smallest_file_in_parts ? StoreWhole(parent_id, file)
                                                                     : StoreInParts(parent_id, file);
     return to_item(stored["entries"][0], parent_id);
@@ -132,7 +134,7 @@ TCloudItem TCloudBoxNetDrive::Store(const QString& parent_id, UploadSource& file
 
 QJsonObject TCloudBoxNetDrive::StoreWhole(const QString& parent_id, UploadSource& file) {
     HttpRequest request = file.Piece("POST", endpoint_.content + "/files/content", 0, file.Size());
-    request.headers["Content-MD5"] = sha1(request.body).toHex();  // SHA-1, despite the name.
+    request.headers["Content-MD5"] = file.LastDigest().toHex();  // SHA-1, despite the name.
 
     // The attributes must come first. They carry the name, so the part's own does not matter.
     const QByteArray boundary = wire::random_text();
@@ -162,10 +164,14 @@ QJsonObject TCloudBoxNetDrive::StoreInParts(const QString& parent_id, UploadSour
 
     QJsonArray parts;
     QCryptographicHash whole(QCryptographicHash::Sha1);
+    // The digest of the whole file grows beside the upload, rather than hold each part back.
+    std::future<void> whole_grows;
     for (qint64 offset = 0; offset < file.Size(); offset += part_size) {
         HttpRequest request = file.Range(part_url, offset, part_size);
-        request.headers["Digest"] = "sha=" + sha1(request.body).toBase64();
-        whole.addData(request.body);
+        request.headers["Digest"] = "sha=" + file.LastDigest().toBase64();
+        if (whole_grows.valid()) whole_grows.get();
+        whole_grows =
+            std::async(std::launch::async, [&whole, part = request.body] { whole.addData(part); });
         // Each is held until the commit: a few ids and numbers, and nothing that the service
         // could swell.
         const QJsonObject taken = Call(request).value("part").toObject();
@@ -175,6 +181,7 @@ QJsonObject TCloudBoxNetDrive::StoreInParts(const QString& parent_id, UploadSour
         parts.append(taken);
     }
 
+    if (whole_grows.valid()) whole_grows.get();
     HttpRequest commit = wire::json_request("POST", commit_url, {{"parts", parts}});
     commit.headers["Digest"] = "sha=" + whole.result().toBase64();
     return Call(commit);

@@ -1,7 +1,8 @@
 #include "platform/cloud/CloudDropBox.h"
 
-#include <QCryptographicHash>
+#include <array>
 
+#include "crypto/hash/sha2.h"
 #include "platform/conversions.h"
 
 namespace vexlo {
@@ -10,10 +11,10 @@ namespace {
 constexpr qint64 piece_size = 8 << 20;
 
 TCloudItem to_item(const QJsonValue& json, TCloudItemType type) {
-    const QString path = wire::required_text(json["path_lower"]);
+    const QString path = wire::required_id(json["path_lower"]);
     return {.Id = path,
             .ParentId = path.section('/', 0, -2),
-            .FileName = json["name"].toString(),
+            .FileName = wire::name_of(json["name"]),
             .ItemType = type,
             .Size = json["size"].toInteger(),
             .ModifiedDate = wire::to_date(json["server_modified"])};
@@ -37,15 +38,22 @@ QByteArray header_json(const QJsonObject& arguments) {
     return header;
 }
 
-/// The SHA-256 of the SHA-256 digests of each 4 MiB.
+/// The SHA-256 of the SHA-256 digests of each 4 MiB. Our own SHA-256 keeps pace with the link,
+/// where Qt's would hold each piece back.
 QString content_hash(QByteArrayView bytes) {
     constexpr qsizetype block_size = 4 << 20;
-    QCryptographicHash digests(QCryptographicHash::Sha256);
+    QByteArray digests;
     for (qsizetype at = 0; at < bytes.size(); at += block_size) {
         const QByteArrayView block = bytes.sliced(at, std::min(block_size, bytes.size() - at));
-        digests.addData(QCryptographicHash::hash(block, QCryptographicHash::Sha256));
+        std::array<std::uint8_t, 32> digest{};
+        sha256_hash(reinterpret_cast<const std::uint8_t*>(block.data()),
+                    static_cast<std::size_t>(block.size()), digest.data());
+        digests += to_byte_array(digest);
     }
-    return digests.result().toHex();
+    std::array<std::uint8_t, 32> digest{};
+    sha256_hash(reinterpret_cast<const std::uint8_t*>(digests.constData()),
+                static_cast<std::size_t>(digests.size()), digest.data());
+    return to_byte_array(digest).toHex();
 }
 
 OAuthDialect dialect() {
@@ -146,6 +154,7 @@ TCloudItem TCloudDropBox::Store(const QString& parent_id, UploadSource& file) {
                                 {"mode", "add"},
                                 {"autorename", false},
                                 {"strict_conflict", true}};
+    file.DigestEachPiece([](const QByteArray& piece) { return content_hash(piece).toLatin1(); });
     QJsonObject stored;
     if (file.Size() <= piece_size) {
         stored = SendPiece("/files/upload", commit, file, 0);
@@ -170,9 +179,8 @@ TCloudItem TCloudDropBox::Store(const QString& parent_id, UploadSource& file) {
 QJsonObject TCloudDropBox::SendPiece(const QString& route, QJsonObject arguments,
                                      UploadSource& file, qint64 offset) {
     HttpRequest request = file.Piece("POST", endpoint_.content + route, offset, piece_size);
-    arguments["content_hash"] = content_hash(request.body);
+    arguments["content_hash"] = QString::fromLatin1(file.LastDigest());
     request.headers["Dropbox-API-Arg"] = header_json(arguments);
-    request.repeatable = true;  // What has arrived before is refused, by its offset or its name.
     return Call(request);
 }
 

@@ -22,9 +22,9 @@ QJsonObject placement(const QString& parent_id, const QString& name) {
 
 TCloudItem to_item(const QJsonValue& json) {
     const bool folder = json["mimeType"] == folder_type;
-    return {.Id = wire::required_text(json["id"]),
-            .ParentId = json["parents"][0].toString(),
-            .FileName = json["name"].toString(),
+    return {.Id = wire::required_id(json["id"]),
+            .ParentId = wire::id_of(json["parents"][0]),
+            .FileName = wire::name_of(json["name"]),
             .ItemType = folder ? TCloudItemType::ciFolder : TCloudItemType::ciFile,
             .Size = json["size"].toString().toLongLong(),
             .CreationDate = wire::to_date(json["createdTime"]),
@@ -120,7 +120,7 @@ void TCloudGDrive::RequireFreeName(const QString& parent_id, const QString& name
     const QString condition = QString("name=%1 and %2 in parents and trashed=false")
                                   .arg(quoted(name), quoted(folder_id(parent_id)));
     if (!Search(condition).isEmpty()) {
-        fail(QString("An item named \"%1\" already exists in that folder.").arg(name));
+        fail("An item of that name already exists in that folder.");
     }
 }
 

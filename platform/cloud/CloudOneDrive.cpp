@@ -14,9 +14,9 @@ constexpr auto on_conflict = "@microsoft.graph.conflictBehavior";
 TCloudItem to_item(const QJsonValue& json) {
     // A package, such as a notebook, holds files as a folder does.
     const bool folder = json["folder"].isObject() || json["package"].isObject();
-    return {.Id = wire::required_text(json["id"]),
-            .ParentId = json["parentReference"]["id"].toString(),
-            .FileName = json["name"].toString(),
+    return {.Id = wire::required_id(json["id"]),
+            .ParentId = wire::id_of(json["parentReference"]["id"]),
+            .FileName = wire::name_of(json["name"]),
             .ItemType = folder ? TCloudItemType::ciFolder : TCloudItemType::ciFile,
             .Size = json["size"].toInteger(),
             .CreationDate = wire::to_date(json["createdDateTime"]),

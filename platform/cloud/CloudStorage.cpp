@@ -112,7 +112,7 @@ void TCloudStorage::GetDriveInfo() {
 
 TCloudItem TCloudStorage::CreateFolder(const TCloudItem* parent, const QString& name) {
     const QString parent_id = parent ? parent->Id : QString();
-    return Adopt(MakeFolder(parent_id, name), parent_id);
+    return Created(parent_id, name, std::nullopt, [&] { return MakeFolder(parent_id, name); });
 }
 
 void TCloudStorage::Delete(const TCloudItem& item) {
@@ -140,13 +140,34 @@ TCloudItem TCloudStorage::Upload(const TCloudItem* target, const QString& path) 
 
     UploadSource file(
         path, [&](qint64 position, qint64 total) { emit OnUploadProgress(path, position, total); });
-    TCloudItem item = Adopt(Store(parent_id, file), parent_id);
+    TCloudItem item =
+        Created(parent_id, file.Name(), file.Size(), [&] { return Store(parent_id, file); });
     emit OnUploadProgress(path, file.Size(), file.Size());
     return item;
 }
 
 QByteArray TCloudStorage::Preview(const TCloudItem& item) {
     return item.Size > max_preview_size ? QByteArray() : FetchPreview(item);
+}
+
+TCloudItem TCloudStorage::Created(const QString& parent_id, const QString& name,
+                                  std::optional<qint64> file_size,
+                                  const std::function<TCloudItem()>& make) {
+    try {
+        return Adopt(make(), parent_id);
+    } catch (const ECloudReplyLost& lost) {
+        // The service may have made it all the same. A fresh listing tells, where a second
+        // request could make it twice.
+        GetDriveInfo();
+        const auto made = std::ranges::find_if(items_, [&](const TCloudItem& item) {
+            return item.ParentId == parent_id && item.FileName == name &&
+                   (file_size ? !item.IsFolder() && item.Size == *file_size : item.IsFolder());
+        });
+        if (made == items_.end()) {
+            fail(QString("%1 %2 does not hold it, so nothing was made.").arg(lost.what(), name_));
+        }
+        return *made;
+    }
 }
 
 TCloudItem TCloudStorage::Adopt(TCloudItem item, const QString& parent_id) {
@@ -167,26 +188,35 @@ QByteArray TCloudStorage::Fetch(const TCloudItem& item, HttpRequest request) {
 }
 
 void TCloudStorage::Receive(const TCloudItem& item, HttpRequest request, const ByteSink& sink) {
+    // The listing said how large the file is, and a reply that differs is no copy of it. One that
+    // is larger, with or without a length, would otherwise go on until the disk is full.
+    const auto grown = [&] {
+        fail(QString("The file is larger at %1 than when it was listed: it may have changed since. "
+                     "Connect again for a fresh listing.")
+                 .arg(name_));
+    };
+    const auto short_by = [&](qint64 count) {
+        fail(QString("%1 sent only %L2 of the %L3 bytes of the file, so nothing was saved.")
+                 .arg(name_)
+                 .arg(count)
+                 .arg(item.Size));
+    };
+    request.head = [&](const HttpHeaders& headers) {
+        bool announced = false;
+        const qint64 length = headers["content-length"].toLongLong(&announced);
+        if (announced && length > item.Size) grown();
+        if (announced && length < item.Size) short_by(length);
+    };
     qint64 received = 0;
     request.sink = [&](const QByteArray& bytes) {
-        // The listing said how large the file is. A body that goes on past that, with or
-        // without a length, would otherwise go on until the disk is full.
-        if ((received += bytes.size()) > item.Size) {
-            fail(QString("%1 sent more than the %2 bytes of the file.").arg(name_).arg(item.Size));
-        }
+        if ((received += bytes.size()) > item.Size) grown();
         sink(bytes);
     };
     const HttpReply reply = Send(request);
     Accepted(reply);
     if (reply.status != 200) wire::fail_unexpected_reply();
-
     // Qt now and then reports a connection that broke off in mid-body as finished without error.
-    bool announced = false;
-    const qint64 length = reply.headers["content-length"].toLongLong(&announced);
-    const qint64 expected = announced ? length : item.Size;
-    if (received != expected) {
-        fail(QString("%1 sent %2 bytes of a file of %3.").arg(name_).arg(received).arg(expected));
-    }
+    if (received != item.Size) short_by(received);
 }
 
 HttpReply TCloudStorage::Send(const HttpRequest& request) {

@@ -69,10 +69,11 @@ public:
     [[nodiscard]] QList<TCloudItem> Drive() const { return nest_items(items_); }
 
     /// Makes a folder in the folder `parent`, or at the root for null. A name in use is refused.
+    /// Where the answer is lost, a fresh listing tells whether the service made it.
     TCloudItem CreateFolder(const TCloudItem* parent, const QString& name);
     /// Moves the item, with all that it holds, to the service's trash.
     void Delete(const TCloudItem& item);
-    /// Replaces the file at `path` only when all has arrived.
+    /// Replaces the file at `path` only when all of the item's listed size has arrived.
     void Download(const TCloudItem& item, const QString& path);
     /// Copies a local file into the folder `target`, beside the file `target`, or to the root for
     /// null. A name in use is refused.
@@ -170,7 +171,12 @@ private:
     /// Whether `url` is on one of the hosts that the endpoint names, which alone see the token.
     [[nodiscard]] bool IsOwn(const QUrl& url) const;
     HttpReply RequestTokens(wire::Fields grant);
+    /// Takes exactly the listed size of the item, or raises.
     void Receive(const TCloudItem& item, HttpRequest request, const ByteSink& sink);
+    /// What `make` made in `parent_id`, by the name `name`: a file of `file_size` bytes, or a
+    /// folder where there is none.
+    TCloudItem Created(const QString& parent_id, const QString& name,
+                       std::optional<qint64> file_size, const std::function<TCloudItem()>& make);
     TCloudItem Adopt(TCloudItem item, const QString& parent_id);
 
     QString name_;

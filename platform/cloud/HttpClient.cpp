@@ -4,10 +4,13 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSslSocket>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
+#include "platform/cloud/ReplyReader.h"
 #include "platform/cloud/wire.h"
 #include "platform/conversions.h"
 
@@ -43,17 +46,87 @@ QNetworkRequest to_network_request(const HttpRequest& request) {
 QNetworkReply* start(QNetworkAccessManager& network, const HttpRequest& request) {
     QNetworkRequest head = to_network_request(request);
     if (request.method == "GET") return network.get(head);
-    if (!request.body.isEmpty()) {
-        return network.sendCustomRequest(head, request.method, request.body);
-    }
     // Given a body, even an empty one, Qt ignores the limit on its read buffer, and a download
     // that is asked for with a POST would pile up in memory.
     head.setHeader(QNetworkRequest::ContentLengthHeader, 0);
     return network.sendCustomRequest(head, request.method);
 }
 
+/// Whether the request goes out on a connection of its own, written here, rather than through
+/// Qt. Qt sends a body 16 KiB at a time, each handed over from this thread to its own, which keeps
+/// an upload at a fraction of the link's pace; and it sends a request again by itself when a
+/// connection closes before the answer, which would make a second folder or file.
+bool is_transmitted(const HttpRequest& request) {
+    return request.method != "GET" && !request.sink;
+}
+
+/// The head of a request on a connection that closes after the answer.
+QByteArray head_of(const HttpRequest& request) {
+    QByteArray target =
+        request.url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (!target.startsWith('/')) target.prepend('/');
+    QByteArray head =
+        request.method + ' ' + target + " HTTP/1.1\r\nHost: " +
+        request.url.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toLatin1() +
+        "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(request.body.size()) +
+        "\r\n";
+    for (const auto& [name, value] : request.headers.asKeyValueRange()) {
+        // A header's value may carry a name from the service, which must not start a header.
+        if ((name + value).contains('\r') || (name + value).contains('\n')) {
+            fail("A header of the request holds a line break.");
+        }
+        head += name + ": " + value + "\r\n";
+    }
+    return head + "\r\n";
+}
+
+/// Ends a wait that moves too little: nothing, or under `slowest_rate`, over a whole timeout.
+class Pace {
+public:
+    Pace(std::chrono::milliseconds timeout, QEventLoop& loop)
+        : timeout_(timeout),
+          least_moved_(std::max<qint64>(slowest_rate * timeout.count() / 1000, 1)) {
+        QObject::connect(&look_, &QTimer::timeout, &loop, [&] {
+            const qint64 window = std::exchange(moved_, 0);
+            if (window >= least_moved_) return;
+            trickling_ = window > 0;
+            loop.exit(wait_over);
+        });
+        look_.start(timeout);
+    }
+
+    void Moved(qint64 count) { moved_ += count; }
+    void Answered() { answered_ = true; }
+
+    /// Raises for a wait that `Pace` ended. `all_sent`: whether the whole request has gone out, so
+    /// that nothing moves until the server answers.
+    [[noreturn]] void Fail(const QString& host, bool all_sent) const {
+        const double seconds = static_cast<double>(timeout_.count()) / 1000;
+        if (!trickling_ || (!answered_ && all_sent)) {
+            fail(QString("%1 did not answer in %2 seconds.").arg(host).arg(seconds));
+        }
+        fail(QString("The transfer with %1 stayed under 1 KiB a second for %2 seconds.")
+                 .arg(host)
+                 .arg(seconds));
+    }
+
+private:
+    std::chrono::milliseconds timeout_;
+    qint64 least_moved_;
+    qint64 moved_ = 0;  ///< Since the last look.
+    bool trickling_ = false;
+    bool answered_ = false;  ///< Whether the server has sent any byte at all.
+    QTimer look_;
+};
+
 int status_of(const QNetworkReply& reply) {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+HttpHeaders headers_of(const QNetworkReply& reply) {
+    HttpHeaders headers;
+    for (const auto& [name, value] : reply.rawHeaderPairs()) headers.insert(name.toLower(), value);
+    return headers;
 }
 
 }  // namespace
@@ -69,7 +142,7 @@ HttpClient::~HttpClient() = default;
 
 HttpReply HttpClient::Send(HttpRequest request) {
     for (int redirects = 0;; ++redirects) {
-        HttpReply reply = Exchange(request);
+        HttpReply reply = is_transmitted(request) ? Transmit(request) : Exchange(request);
         const bool redirected = request.method == "GET" && reply.status / 100 == 3 &&
                                 reply.headers.contains("location");
         if (!redirected || redirects == max_redirects) return reply;
@@ -80,73 +153,159 @@ HttpReply HttpClient::Send(HttpRequest request) {
     }
 }
 
-HttpReply HttpClient::Exchange(const HttpRequest& request) {
-    // Messages name the host alone: the rest of an address may be a secret.
-    const QString host = request.url.host();
+void HttpClient::RequireSendable(const HttpRequest& request) const {
     if (request.url.scheme() != "https" && !(allow_plain_ && request.url.scheme() == "http")) {
         fail("The cloud service named an address that is not secure.");
     }
     if (waiting_) fail("Another cloud operation is still running.");
+}
+
+HttpReply HttpClient::Exchange(const HttpRequest& request) {
+    RequireSendable(request);
+    // Messages name the host alone: the rest of an address may be a secret.
+    const QString host = request.url.host();
     if (!network_) network_ = std::make_unique<QNetworkAccessManager>();
     const std::unique_ptr<QNetworkReply> reply(start(*network_, request));
     reply->setReadBufferSize(read_buffer_size);
 
     HttpReply result;
     std::exception_ptr failure;  // An exception must not travel through Qt's event loop.
-    // What has moved since the last look, and what a look requires.
-    qint64 moved = 0;
-    qint64 uploaded = 0;
-    const qint64 least_moved = slowest_rate * timeout_.count() / 1000;
-    bool trickling = false;
-    QTimer look;
     QEventLoop loop;
-    const auto stop = [&] { loop.exit(wait_over); };
-    const auto drain = [&] {
+    Pace pace(timeout_, loop);
+    const auto guarded = [&](const std::function<void()>& step) {
         if (failure) return;
         try {
+            step();
+        } catch (...) {
+            failure = std::current_exception();
+            loop.exit(wait_over);
+        }
+    };
+    const auto drain = [&] {
+        guarded([&] {
             const QByteArray bytes = reply->readAll();
-            moved += bytes.size();
+            pace.Moved(bytes.size());
             if (request.sink && status_of(*reply) == 200) {
                 request.sink(bytes);
             } else if ((result.body += bytes).size() > max_body_size) {
                 fail(QString("The answer from %1 is too long.").arg(host));
             }
-        } catch (...) {
-            failure = std::current_exception();
-            stop();
-        }
+        });
     };
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, drain);
-    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, [&](qint64 count) {
-        moved += count - std::exchange(uploaded, count);
-        if (request.sent && count > 0) request.sent(count);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        pace.Answered();
+        if (request.head && status_of(*reply) == 200) {
+            guarded([&] { request.head(headers_of(*reply)); });
+        }
     });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, stop);
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        const qint64 window = std::exchange(moved, 0);
-        if (window >= std::max<qint64>(least_moved, 1)) return;
-        trickling = window > 0;
-        stop();
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        pace.Answered();
+        drain();
     });
-    look.start(timeout_);
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, [&] { loop.exit(wait_over); });
     Wait(loop);
 
     if (reply->bytesAvailable() > 0) drain();
     if (failure) std::rethrow_exception(failure);
-    if (!reply->isFinished()) {
-        if (!trickling) fail(QString("%1 did not answer in time.").arg(host));
-        fail(QString("The transfer with %1 stayed under 1 KiB a second for %2 seconds.")
-                 .arg(host)
-                 .arg(static_cast<double>(timeout_.count()) / 1000));
-    }
+    if (!reply->isFinished()) pace.Fail(host, true);
     result.status = status_of(*reply);
     if (result.status < 400 && reply->error() != QNetworkReply::NoError) {
         fail(QString("The connection to %1 failed: %2").arg(host, reply->errorString()));
     }
-    for (const auto& [name, value] : reply->rawHeaderPairs()) {
-        result.headers.insert(name.toLower(), value);
-    }
+    result.headers = headers_of(*reply);
     return result;
+}
+
+HttpReply HttpClient::Transmit(const HttpRequest& request) {
+    RequireSendable(request);
+    const QString host = request.url.host();
+    const QByteArray head = head_of(request);
+    const qint64 total = head.size() + request.body.size();
+    // So much waits in the socket at most: the kernel takes it in large writes, and memory holds
+    // the body once.
+    constexpr qint64 ahead = 1 << 20;
+
+    QSslSocket socket;
+    ReplyReader reader(host, max_body_size);
+    std::exception_ptr failure;
+    qint64 queued = 0;
+    qint64 written = 0;
+    bool complete = false;
+    bool broken = false;
+    QEventLoop loop;
+    Pace pace(timeout_, loop);
+    const auto guarded = [&](const std::function<void()>& step) {
+        if (failure || complete) return;
+        try {
+            step();
+        } catch (...) {
+            failure = std::current_exception();
+            loop.exit(wait_over);
+        }
+    };
+    const auto feed = [&] {
+        while (queued < total && socket.bytesToWrite() < ahead) {
+            const QByteArrayView rest =
+                queued < head.size() ? QByteArrayView(head).sliced(queued)
+                                     : QByteArrayView(request.body).sliced(queued - head.size());
+            const qint64 count = socket.write(rest.data(), std::min<qint64>(rest.size(), ahead));
+            if (count <= 0) return;
+            queued += count;
+        }
+    };
+    QObject::connect(
+        &socket, request.url.scheme() == "https" ? &QSslSocket::encrypted : &QSslSocket::connected,
+        &loop, feed);
+    QObject::connect(&socket, &QSslSocket::bytesWritten, &loop, [&](qint64 count) {
+        pace.Moved(count);
+        written += count;
+        const qint64 sent = std::clamp<qint64>(written - head.size(), 0, request.body.size());
+        if (request.sent && sent > 0) guarded([&] { request.sent(sent); });
+        feed();
+    });
+    QObject::connect(&socket, &QSslSocket::readyRead, &loop, [&] {
+        pace.Answered();
+        guarded([&] {
+            const QByteArray bytes = socket.readAll();
+            pace.Moved(bytes.size());
+            if (reader.Take(bytes)) {
+                complete = true;
+                loop.exit(wait_over);
+            }
+        });
+    });
+    QObject::connect(&socket, &QSslSocket::disconnected, &loop, [&] {
+        guarded([&] {
+            reader.Take(socket.readAll());
+            complete = reader.Closed();
+        });
+        broken = !complete;
+        loop.exit(wait_over);
+    });
+    QObject::connect(&socket, &QSslSocket::errorOccurred, &loop,
+                     [&](QAbstractSocket::SocketError error) {
+                         // A server may answer, and close, before it has read the whole request.
+                         if (error == QAbstractSocket::RemoteHostClosedError) return;
+                         broken = true;
+                         loop.exit(wait_over);
+                     });
+    const quint16 port = request.url.port(request.url.scheme() == "https" ? 443 : 80);
+    if (request.url.scheme() == "https") {
+        socket.connectToHostEncrypted(host, port);
+    } else {
+        socket.connectToHost(host, port);
+    }
+    Wait(loop);
+
+    if (failure) std::rethrow_exception(failure);
+    if (complete) return std::move(reader.Reply());
+    if (!broken) pace.Fail(host, written == total);
+    // Once anything has gone out, the service may have carried the request out, answered or not.
+    if (written > 0 && !request.repeatable && !reader.Started()) {
+        throw ECloudReplyLost(
+            QString("The connection to %1 broke before it answered.").arg(host).toStdString());
+    }
+    fail(QString("The connection to %1 failed: %2").arg(host, socket.errorString()));
 }
 
 void HttpClient::Pause(std::chrono::milliseconds time) {

@@ -20,7 +20,15 @@ public:
     ECloudAborted() : Exception("The cloud operation was stopped.") {}
 };
 
+/// A request that was sent, and may have been carried out, but whose answer never came: the
+/// connection broke first. It is not sent again.
+class ECloudReplyLost : public Exception {
+public:
+    using Exception::Exception;
+};
+
 using ByteSink = std::function<void(const QByteArray&)>;
+using HttpHeaders = QMap<QByteArray, QByteArray>;  ///< By name in lower case, in a reply.
 
 struct HttpRequest {
     QByteArray method;
@@ -29,17 +37,22 @@ struct HttpRequest {
     QByteArray body = {};
     /// False for a signed address, which is its own credential and must not be shown the token.
     bool needs_token = true;
-    /// Whether it does no harm to send this again when the service may have carried it out.
+    /// Whether it does no harm to send this again when the service may have carried it out: a
+    /// server error then repeats it. Where the answer to one that is not is lost,
+    /// `ECloudReplyLost` says so. No request is ever sent twice by the transport itself.
     bool repeatable = method != "POST";
     /// Is told how many bytes of the body have gone out.
     std::function<void(qint64)> sent = {};
     /// Takes the body of a "200 OK" piece by piece, in place of `HttpReply::body`. May raise.
     ByteSink sink = {};
+    /// Sees the headers of a "200 OK" whose body goes to `sink`, before any of that body. May
+    /// raise.
+    std::function<void(const HttpHeaders&)> head = {};
 };
 
 struct HttpReply {
     int status = 0;
-    QMap<QByteArray, QByteArray> headers;  ///< By name in lower case.
+    HttpHeaders headers;
     QByteArray body;
 
     [[nodiscard]] bool Succeeded() const { return status / 100 == 2; }
@@ -56,7 +69,8 @@ public:
     HttpClient(std::chrono::milliseconds timeout, bool allow_plain);
     ~HttpClient();
 
-    /// Gives the reply, whatever its status, and raises when the connection fails.
+    /// Gives the reply, whatever its status, and raises when the connection fails: with
+    /// `ECloudReplyLost` where a request that is not `repeatable` may have been carried out.
     /// A GET follows redirects, leaving "Authorization" behind when they lead to another origin.
     [[nodiscard]] HttpReply Send(HttpRequest request);
 
@@ -66,7 +80,12 @@ public:
     void Abort();
 
 private:
+    void RequireSendable(const HttpRequest& request) const;
+    /// Through Qt.
     HttpReply Exchange(const HttpRequest& request);
+    /// On a connection of its own, which carries the body at the pace of the link, and never sends
+    /// it twice.
+    HttpReply Transmit(const HttpRequest& request);
     void Wait(QEventLoop& loop);
 
     std::chrono::milliseconds timeout_;

@@ -18,15 +18,39 @@ HttpRequest UploadSource::Piece(const QByteArray& method, const QUrl& url, qint6
                                 qint64 count) {
     count = std::min(count, size_ - offset);
     HttpRequest request{method, url, {{"Content-Type", "application/octet-stream"}}};
-    request.body.resize(count);
-    const ByteSpan body(reinterpret_cast<std::uint8_t*>(request.body.data()), count);
-    file_.SetPosition(offset);
-    if (file_.Fill(body) != body.size() || std::cmp_not_equal(file_.Size(), size_)) {
-        fail(QString("The file \"%1\" changed while it was being uploaded.").arg(name_));
+    std::optional<Ahead> ahead = std::exchange(ahead_, std::nullopt);
+    const bool foreseen = ahead && ahead->offset == offset && ahead->count == count;
+    Loaded piece = ahead ? ahead->piece.get() : Loaded();
+    // It may have changed since that was read.
+    if (foreseen && std::cmp_not_equal(file_.Size(), size_)) Load(offset, 0);
+    if (!foreseen) piece = Load(offset, count);
+    request.body = std::move(piece.bytes);
+    last_digest_ = std::move(piece.digest);
+
+    // A service that takes pieces one at a time would otherwise wait for each to be read.
+    const qint64 next = offset + count;
+    if (count > 0 && next < size_) {
+        const qint64 next_count = std::min(count, size_ - next);
+        ahead_ =
+            Ahead{next, next_count,
+                  std::async(std::launch::async, [=, this] { return Load(next, next_count); })};
     }
+    // The piece that completes the file may be the one that makes it, and must not make it twice.
+    request.repeatable = offset + count < size_;
     // A caller may wrap the body in a form, whose bytes are not the file's.
     request.sent = [=, this](qint64 sent) { progress_(offset + std::min(sent, count), size_); };
     return request;
+}
+
+UploadSource::Loaded UploadSource::Load(qint64 offset, qint64 count) {
+    QByteArray bytes(count, Qt::Uninitialized);
+    const ByteSpan span(reinterpret_cast<std::uint8_t*>(bytes.data()), count);
+    file_.SetPosition(offset);
+    if (file_.Fill(span) != span.size() || std::cmp_not_equal(file_.Size(), size_)) {
+        fail(QString("The file \"%1\" changed while it was being uploaded.").arg(name_));
+    }
+    QByteArray digest = digest_ ? digest_(bytes) : QByteArray();
+    return {std::move(bytes), std::move(digest)};
 }
 
 HttpRequest UploadSource::Range(const QUrl& url, qint64 offset, qint64 count) {

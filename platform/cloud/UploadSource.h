@@ -2,13 +2,15 @@
 
 #include <QString>
 #include <functional>
+#include <future>
+#include <optional>
 
 #include "crypto/base/FileStream.h"
 #include "platform/cloud/HttpClient.h"
 
 namespace vexlo {
 
-/// A local file on its way up, one piece in memory at a time.
+/// A local file on its way up, one piece in memory at a time, and the next on its way there.
 class UploadSource {
 public:
     /// Is told how many bytes of the file have gone out, and how many it has.
@@ -20,18 +22,42 @@ public:
     [[nodiscard]] qint64 Size() const { return size_; }
 
     /// A request that carries up to `count` bytes from `offset` on, and reports their progress.
-    /// Raises when the file has changed its size.
+    /// It is `repeatable` unless it completes the file. Raises when the file has changed its size.
     [[nodiscard]] HttpRequest Piece(const QByteArray& method, const QUrl& url, qint64 offset,
                                     qint64 count);
+
+    /// Has `digest` work out a digest of each piece as it is read, beside the upload of the last,
+    /// before the first piece is asked for. `LastDigest` then gives that of the last piece.
+    void DigestEachPiece(std::function<QByteArray(const QByteArray&)> digest) {
+        digest_ = std::move(digest);
+    }
+    [[nodiscard]] const QByteArray& LastDigest() const { return last_digest_; }
 
     /// The same as a PUT that says with "Content-Range" which bytes these are.
     [[nodiscard]] HttpRequest Range(const QUrl& url, qint64 offset, qint64 count);
 
 private:
+    struct Loaded {
+        QByteArray bytes;
+        QByteArray digest;
+    };
+    /// A piece and its digest. Raises when the file has changed its size.
+    Loaded Load(qint64 offset, qint64 count);
+
+    /// The piece after the last, read while that one travels.
+    struct Ahead {
+        qint64 offset;
+        qint64 count;
+        std::future<Loaded> piece;
+    };
+
     TFileStream file_;
     QString name_;
     qint64 size_;
     Progress progress_;
+    std::function<QByteArray(const QByteArray&)> digest_;
+    QByteArray last_digest_;
+    std::optional<Ahead> ahead_;  ///< Last, so that it is waited for first.
 };
 
 }  // namespace vexlo

@@ -54,6 +54,27 @@ QString required_text(const QJsonValue& value) {
     return value.toString();
 }
 
+QString name_of(const QJsonValue& value) {
+    QString name = value.toString();
+    if (name.size() <= longest_name) return name;
+    qsizetype kept = longest_name - 1;
+    if (name[kept - 1].isHighSurrogate()) --kept;  // Not half a character.
+    name.truncate(kept);
+    return name + u'…';
+}
+
+QString id_of(const QJsonValue& value) {
+    QString id = value.toString();
+    if (id.size() > longest_id) fail_unexpected_reply();
+    return id;
+}
+
+QString required_id(const QJsonValue& value) {
+    QString id = id_of(value);
+    if (id.isEmpty()) fail_unexpected_reply();
+    return id;
+}
+
 QJsonArray required_array(const QJsonValue& value) {
     if (!value.isArray()) fail_unexpected_reply();
     return value.toArray();

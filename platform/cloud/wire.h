@@ -32,6 +32,19 @@ using Fields = QList<std::pair<QString, QString>>;
 [[noreturn]] void fail_unexpected_reply();
 /// A text that is not empty, or an array. Anything else is an unexpected reply.
 [[nodiscard]] QString required_text(const QJsonValue& value);
+
+/// The most UTF-16 units kept of a name: the services allow a few hundred characters. A listing
+/// then holds what its items need, whatever a server puts in a name.
+inline constexpr qsizetype longest_name = 1024;
+/// An id or a path, which must stay whole to be of use, is refused beyond this.
+inline constexpr qsizetype longest_id = 64 << 10;
+
+/// A name, or the start of a longer one with "…" in place of the rest.
+[[nodiscard]] QString name_of(const QJsonValue& value);
+/// An id, or an empty text where there is none. Refuses one that is too long.
+[[nodiscard]] QString id_of(const QJsonValue& value);
+/// The same, but none is an unexpected reply too.
+[[nodiscard]] QString required_id(const QJsonValue& value);
 [[nodiscard]] QJsonArray required_array(const QJsonValue& value);
 
 /// An RFC 3339 time, or null.

@@ -190,13 +190,30 @@ TEST_P(CloudPanel, BrowsesAndMovesFiles) {
     EXPECT_EQ(server->drive.ByPath("docs/deep"), nullptr);
 }
 
-TEST_P(CloudPanel, ProposesASaveNameThatShowsWhatTheFileIs) {
-    const QString name = QString::fromUtf8("<img src=x>report\n\u202Etxt.exe");
+TEST_P(CloudPanel, ShowsANameAsWhatItIs) {
+    const QString name = QString::fromUtf8("<img src=x>report\n\u202Egnp.exe");
+    const QString shown = "<img src=x>report gnp.exe";
     server->drive.Put(name, "remote");
     ConnectWithKeptTokens();
-    Select(name);
-    app.Pick("TIDownldBtn", {});
-    EXPECT_EQ(app.dialogs.proposed, app.Home("Downloads/RecvFiles/report txt.exe"));
+    Select(shown);
+    EXPECT_EQ(app.Shows("FileName"), shown);
+    app.Pick("TIDownldBtn", {app.Home("saved")});
+    EXPECT_EQ(app.dialogs.proposed, app.Home("Downloads/RecvFiles/report gnp.exe"));
+    EXPECT_EQ(app.Told(), "File " + shown + " downloaded");
+    app.Click("TIDeltBtn");
+    EXPECT_THAT(app.dialogs.asked, testing::ElementsAre("Are you sure to delete item:" + shown));
+
+    // A reason that the service gives, with a name in it.
+    server->drive.Put(QString(1000, u'n'));
+    server->drive.Put("x" + name);
+    app.Click("TIDisconnectBtn");
+    ConnectWithKeptTokens();
+    EXPECT_NE(Node(QString(longest_shown, u'n') + u'…'), nullptr);
+    Select("x" + shown);
+    server->Inject(
+        ".*", json_response(400, {{"error", "x"}, {"error_description", "refused " + name}}), 100);
+    app.Pick("TIDownldBtn", {app.Home("saved")});
+    EXPECT_TRUE(app.Told().contains("refused " + shown)) << app.Told().toStdString();
 }
 
 TEST_P(CloudPanel, ARefusalIsNotASuccess) {
@@ -249,7 +266,9 @@ TEST(ProposedSaveName, KeepsWhatIsPlainAndCleansTheRest) {
     const std::pair<QString, QString> cases[] = {
         {"notes.txt.enc", "notes.txt.enc"},
         {"Отчёт 1+1=2 (final).enc", "Отчёт 1+1=2 (final).enc"},
-        {"../../.profile", ".profile"},
+        {"../../.profile", "profile"},
+        {" .bashrc", "bashrc"},
+        {". . .", "download"},
         {QString::fromUtf8("invoice\u202Efdp.exe"), "invoicefdp.exe"},
         {QString::fromUtf8("zero\u200Bwidth\uFEFF.enc"), "zerowidth.enc"},
         {"first\nsecond.txt", "first second.txt"},
@@ -263,6 +282,7 @@ TEST(ProposedSaveName, KeepsWhatIsPlainAndCleansTheRest) {
         {QString("lone") + QChar(0xD800) + ".enc", "lone.enc"},
         {long_stem + ".enc", QString(251, 'a') + ".enc"},
         {letters + ".enc", QString(125, QChar(0xE9)) + ".enc"},
+        {QString(400'000, QChar(0xE9)) + ".enc", QString(125, QChar(0xE9)) + ".enc"},
         {faces + ".enc", faces.left(2 * 62) + ".enc"},
     };
     for (const auto& [cloud, proposed] : cases) {

@@ -188,6 +188,14 @@ TEST_F(Network, TheListHoldsOnlyLivingPeersWithOurPrefix) {
     EXPECT_FALSE(alice.Find("SendBtn")->isEnabled() || alice.Find("TESendBtn")->isEnabled());
 }
 
+TEST_F(Network, APeersNameShowsWhatItSays) {
+    bob.Type("OPTUserName", u"mallory\u202Eexe.fdp"_s);
+    bob.Click("TOSaveBtn");
+    bob.Restart();
+    find_peers(alice);
+    EXPECT_EQ(alice.Shows("CMBUSERS").section(' ', 0, 0), "VexloFileApp1:malloryexe.fdp");
+}
+
 TEST(PeerWithAPassword, IsAnsweredWithTheOption) {
     const LoopbackNetwork network;
     TTetheringManager manager(network.Settings());

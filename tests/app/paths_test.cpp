@@ -83,5 +83,19 @@ TEST(ShownPlainly, KeepsWhatShowsAndBreaksNoLine) {
         EXPECT_EQ(shown_plainly(text), shown) << text.toStdString();
 }
 
+TEST(ShownPlainly, CutsALongTextWithoutHalvingACharacter) {
+    const QString face = QString::fromUtf8("\U0001F600");
+    const std::pair<QString, QString> cases[] = {
+        {QString(longest_shown, u'a'), QString(longest_shown, u'a')},
+        {QString(longest_shown + 1, u'a'), QString(longest_shown, u'a') + u'…'},
+        {QString(longest_shown - 1, u'a') + face, QString(longest_shown - 1, u'a') + u'…'},
+        {QString(longest_shown - 1, u'a') + "\n\n" + QString(1 << 20, u'b'),
+         QString(longest_shown - 1, u'a') + u'…'},
+        {QString(1 << 20, u'\u202E') + "end", "end"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(shown_plainly(text), shown);
+    EXPECT_EQ(shown_plainly(QString(300, u'a'), 300), QString(300, u'a'));
+}
+
 }  // namespace
 }  // namespace vexlo::test

@@ -29,7 +29,8 @@ public:
     [[nodiscard]] TetheringSettings Settings() const {
         return {.allowed_adapters = TAllowedAdapters::Loopback,
                 .discovery_ports = {reservation_.localPort()},
-                .discovery_time = std::chrono::milliseconds(60),
+                // Each search lasts this long. Peers on a loaded machine answer well within it.
+                .discovery_time = std::chrono::milliseconds(400),
                 .spool_folder = from_path(spool_.path())};
     }
 

@@ -16,8 +16,12 @@ Request parse_head(const QByteArray& head) {
     const QList<QByteArray> words = lines.takeFirst().split(' ');
     const QList<QByteArray> target = words.value(1).split('?');
 
-    Request request{
-        words[0], QUrl::fromPercentEncoding(target[0]), parse_form(target.value(1)), {}, {}};
+    Request request{words[0],
+                    QString::fromLatin1(words.value(1)),
+                    QUrl::fromPercentEncoding(target[0]),
+                    parse_form(target.value(1)),
+                    {},
+                    {}};
     for (const QByteArray& line : lines) {
         const qsizetype colon = line.indexOf(':');
         request.headers[line.left(colon).toLower()] = line.mid(colon + 1).trimmed();
@@ -74,16 +78,17 @@ void LoopbackServer::Serve(QTcpSocket& socket) {
     const qsizetype head_size = start.indexOf("\r\n\r\n");
     if (head_size < 0) return;
     Request request = parse_head(start.left(head_size));
+    request.url.prepend(Origin());
     const qint64 body_size = request.headers.value("content-length").toLongLong();
     if (socket.bytesAvailable() < head_size + 4 + body_size) return;
     socket.skip(head_size + 4);
     request.body = socket.read(body_size);
 
     Response response = handler_(request);
-    if (response.delivery == Response::Delivery::never) return;
-
     using enum Response::Delivery;
     const Response::Delivery delivery = response.delivery;
+    if (delivery == never) return;
+    if (delivery == dropped) return socket.disconnectFromHost();
     if (delivery != cut_short_without_length && delivery != endless) {
         response.headers["Content-Length"] = QByteArray::number(response.body.size());
     }

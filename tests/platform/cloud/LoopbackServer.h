@@ -9,6 +9,7 @@ namespace vexlo::test {
 
 struct Request {
     QByteArray method;
+    QString url;                           ///< The origin of the server, and the target as sent.
     QString path;                          ///< Decoded.
     QMap<QString, QString> query;          ///< Decoded.
     QMap<QByteArray, QByteArray> headers;  ///< By name in lower case.
@@ -21,8 +22,17 @@ struct Request {
 
 struct Response {
     /// `trickle` sends the body a byte at a time, 20 ms apart. `endless` sends it, with no length,
-    /// again and again until the client leaves.
-    enum class Delivery { whole, cut_short, cut_short_without_length, never, trickle, endless };
+    /// again and again until the client leaves. `dropped` closes the connection without a word,
+    /// after the request was served.
+    enum class Delivery {
+        whole,
+        cut_short,
+        cut_short_without_length,
+        never,
+        dropped,
+        trickle,
+        endless
+    };
 
     int status = 200;
     QByteArray body = {};

@@ -25,6 +25,8 @@ public:
     virtual ~StandIn() = default;
 
     virtual CloudEndpoint Endpoint() const = 0;
+    /// The origins of the service's own host and of the one for signed addresses.
+    std::pair<QString, QString> Origins() const { return {api_.Origin(), signed_.Origin()}; }
     /// An error in the service's own shape.
     virtual Response Error(Trouble trouble) const = 0;
 

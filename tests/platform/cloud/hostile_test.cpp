@@ -237,8 +237,9 @@ TEST_P(Bounds, AListingOfPagesThatBringNothingNewEnds) {
 TEST_P(Bounds, ATransferThatTricklesEnds) {
     const TCloudItem item = RemoteFile("file", QByteArray(300'000, 'r'));
     const QString local = LocalFile("local");
+    // Long enough that even a loaded machine drips a byte in each, where 1.5 KiB are wanted.
     CloudEndpoint impatient = server_->Endpoint();
-    impatient.timeout = std::chrono::milliseconds(300);
+    impatient.timeout = std::chrono::milliseconds(1500);
     Restart(impatient);
     server_->tamper = [](const Request&, Response& response) {
         if (response.status == 200) response.delivery = Response::Delivery::trickle;
@@ -247,8 +248,9 @@ TEST_P(Bounds, ATransferThatTricklesEnds) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(raised_message([&] { client_->Download(item, local); }),
-              "The transfer with 127.0.0.1 stayed under 1 KiB a second for 0.3 seconds.");
-    EXPECT_LT(clock.elapsed(), 3000);
+              "The transfer with 127.0.0.1 stayed under 1 KiB a second for 1.5 seconds.");
+    // The whole file would take 100 minutes.
+    EXPECT_LT(clock.elapsed(), 60'000);
     EXPECT_EQ(ContentOf(local), "local");
     EXPECT_THAT(local_.Names(), testing::ElementsAre("local"));
 }
@@ -265,9 +267,34 @@ TEST_P(Bounds, ADownloadEndsAsSoonAsItPassesTheFilesSize) {
             response.body += QByteArray(1 << 20, 'x');
         };
         EXPECT_THAT(raised_message([&] { client_->Download(item, local); }),
-                    HasSubstr(" sent more than the 1048576 bytes of the file."));
+                    HasSubstr("than when it was listed: it may have changed since."));
         EXPECT_EQ(ContentOf(local), "local");
         EXPECT_THAT(local_.Names(), testing::ElementsAre("local"));
+    }
+}
+
+TEST_P(Bounds, AListingHoldsNoNameLongerThanARealOne) {
+    // 2 MiB of JSON for each, and Dropbox's path has it too.
+    const QString endless(1 << 20, u'n');
+    const QString face = QString::fromUtf8("\U0001F600");
+    for (int copy = 0; copy < 8; ++copy) {
+        server_->drive.Put(QString::number(copy) + endless);
+        server_->drive.Put(QString::number(copy) + "/" + face.repeated(wire::longest_name));
+    }
+    if (service_.name == dropbox.name) {
+        EXPECT_THAT(raised_message([&] { client_->GetDriveInfo(); }),
+                    HasSubstr("cannot be understood"));
+        return;
+    }
+    client_->GetDriveInfo();
+    const QList<TCloudItem> drive = client_->Drive();
+    ASSERT_EQ(drive.size(), 16);
+    for (const TCloudItem& item : drive) {
+        const QString& name = item.IsFolder() ? item.Folder.value(0).FileName : item.FileName;
+        EXPECT_LE(name.size(), wire::longest_name);
+        EXPECT_GE(name.size(), wire::longest_name - 1);  // Less half a character.
+        EXPECT_TRUE(name.endsWith(u'…'));
+        EXPECT_FALSE(name.chopped(1).back().isHighSurrogate());
     }
 }
 

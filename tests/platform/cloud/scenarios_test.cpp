@@ -158,10 +158,108 @@ TEST_P(Scenario, ABrokenDownloadLeavesTheLocalFileAsItWas) {
     impatient.timeout = std::chrono::milliseconds(50);
     Restart(impatient);
     on_content([](Response& response) { response.delivery = never; });
-    EXPECT_EQ(raised_message(download), "127.0.0.1 did not answer in time.");
+    EXPECT_EQ(raised_message(download), "127.0.0.1 did not answer in 0.05 seconds.");
 
     EXPECT_EQ(ContentOf(local), "local");
     EXPECT_THAT(local_.Names(), ElementsAre("local"));
+}
+
+TEST_P(Scenario, ADownloadIsTheListedSizeOrNothing) {
+    const TCloudItem item = RemoteFile("f.bin", QByteArray(300'000, 'r'));
+    const QString local = LocalFile("f.bin");
+    const std::pair<std::function<void(Response&)>, const char*> answers[] = {
+        // Such as a page of a hotel's network, or of the service's own trouble.
+        {[](Response& response) { response.body = "<html>oops</html>"; },
+         " sent only 17 of the 300,000 bytes of the file, so nothing was saved."},
+        {[](Response& response) {
+             response.body = QByteArray::fromHex("1f8b0800");
+             response.headers["Content-Encoding"] = "gzip";
+         },
+         " sent only 4 of the 300,000 bytes of the file, so nothing was saved."},
+        {[](Response& response) { response.body = {}; },
+         " sent only 0 of the 300,000 bytes of the file, so nothing was saved."},
+        {[](Response& response) { response.body += 'x'; },
+         " than when it was listed: it may have changed since. Connect again for a fresh "
+         "listing."},
+    };
+    for (const auto& [change, told] : answers) {
+        SCOPED_TRACE(told);
+        server_->tamper = [=](const Request&, Response& response) {
+            if (response.status == 200) change(response);
+        };
+        EXPECT_THAT(raised_message([&] { client_->Download(item, local); }), HasSubstr(told));
+        EXPECT_EQ(ContentOf(local), "local");
+        EXPECT_THAT(local_.Names(), ElementsAre("f.bin"));
+    }
+}
+
+TEST_P(Scenario, ACreationWhoseAnswerIsLostIsSentOnce) {
+    struct Creation {
+        QString pattern;
+        qint64 size;  ///< Of the file to upload, or -1 for a folder.
+        bool made;    ///< Whether the service holds it when the answer is lost.
+    };
+    const std::map<std::string, std::vector<Creation>> creations = {
+        {"Box",
+         {{"POST /2.0/folders", -1, true},
+          {"POST /api/2.0/files/content", 5, true},
+          {"POST .*/upload_sessions", 20 << 20, false},
+          {"POST .*/commit", 20 << 20, true}}},
+        {"Dropbox",
+         {{"POST /2/files/create_folder_v2", -1, true},
+          {"POST /content/2/files/upload", 5, true},
+          {"POST .*/upload_session/finish", 9 << 20, true}}},
+        {"Google",
+         {{"POST /drive/v3/files", -1, true},
+          {"POST /upload/drive/v3/files", 5, false},
+          {"PUT /upload/drive/v3/files", 5, true}}},
+        {"OneDrive",
+         {{"POST .*/children", -1, true},
+          {"PUT .*/content", 5, true},
+          {"POST .*/createUploadSession", 5 << 20, false},
+          {"PUT /\\w+/upload/.*", 5 << 20, true}}},
+    };
+    for (const auto& [pattern, size, made] : creations.at(service_.name)) {
+        SCOPED_TRACE(pattern.toStdString());
+        server_->requests.clear();
+        server_->tamper = [=, dropped = false](const Request& request, Response& response) mutable {
+            if (request.Is(pattern) && !std::exchange(dropped, true)) {
+                response.delivery = Response::Delivery::dropped;
+            }
+        };
+        const QString name = QString("made %1").arg(pattern.size());
+        const auto create = [&] {
+            if (size < 0) return client_->CreateFolder(nullptr, name);
+            return client_->Upload(nullptr, LocalFile(name, QByteArray(size, 'm')));
+        };
+        if (made) {
+            EXPECT_EQ(create().FileName, name);
+            EXPECT_TRUE(server_->drive.ByPath(name));
+            EXPECT_EQ(Item(name).Size, std::max<qint64>(size, 0));
+        } else {
+            EXPECT_THAT(
+                raised_message(create),
+                HasSubstr("The connection to 127.0.0.1 broke before it answered. " +
+                          std::string(service_.name == std::string("Google") ? "Google Drive"
+                                                                             : service_.name) +
+                          " does not hold it, so nothing was made."));
+            EXPECT_FALSE(server_->drive.ByPath(name));
+        }
+        EXPECT_EQ(server_->Count(pattern), 1);
+    }
+    EXPECT_THAT(server_->violations, IsEmpty());
+}
+
+TEST_P(Scenario, AServerThatNeverAnswersIsToldFromASlowOne) {
+    CloudEndpoint impatient = server_->Endpoint();
+    impatient.timeout = std::chrono::milliseconds(1500);
+    Restart(impatient);
+    // A request smaller than what a slow transfer moves in that time.
+    server_->tamper = [](const Request& request, Response& response) {
+        if (request.method != "GET") response.delivery = Response::Delivery::never;
+    };
+    EXPECT_EQ(raised_message([&] { client_->Upload(nullptr, LocalFile("small")); }),
+              "127.0.0.1 did not answer in 1.5 seconds.");
 }
 
 TEST_P(Scenario, AnUploadEndsWhenItIsAbortedOrItsFileChanges) {

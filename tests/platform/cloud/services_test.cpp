@@ -1,5 +1,6 @@
 // What only one service does, and the rules for addresses and names.
 
+#include "platform/cloud/ReplyReader.h"
 #include "tests/platform/cloud/CloudTest.h"
 
 namespace vexlo::test {
@@ -71,6 +72,47 @@ TEST(HttpClient, RefusesPlainHttpUnlessAllowed) {
                     (void)client.Send({"GET", server.Origin()});
                 }),
                 HasSubstr("not secure"));
+}
+
+TEST(ReplyReader, TakesABodyByLengthByChunksOrToTheClose) {
+    const std::pair<QByteArray, QByteArray> answers[] = {
+        {"HTTP/1.1 201 Created\r\nContent-Length: 5\r\nX-A: 1\r\nx-a: 2\r\n\r\nhello", "hello"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "3;note\r\nhel\r\n2\r\nlo\r\n0\r\nTrailer: t\r\n\r\n",
+         "hello"},
+        {"HTTP/1.0 200 OK\r\n\r\nhello", "hello"},
+        {"HTTP/1.1 204 No Content\r\n\r\n", ""},
+    };
+    for (const auto& [answer, body] : answers) {
+        // A byte at a time, as a slow network may bring it.
+        ReplyReader reader("host", 100);
+        bool complete = false;
+        for (const char byte : answer) complete = reader.Take(QByteArrayView(&byte, 1));
+        EXPECT_TRUE(complete || reader.Closed()) << answer.toStdString();
+        EXPECT_EQ(reader.Reply().body, body);
+    }
+    ReplyReader reader("host", 100);
+    reader.Take("HTTP/1.1 201 Created\r\nX-A: 1\r\nx-a: 2\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(reader.Reply().status, 201);
+    EXPECT_EQ(reader.Reply().headers["x-a"], "1, 2");
+
+    const std::pair<QByteArray, const char*> refused[] = {
+        {"SSH-2.0-OpenSSH\r\n\r\n", "The answer from host is not HTTP."},
+        {"HTTP/1.1 200 OK\r\nno colon\r\n\r\n", "The answer from host is not HTTP."},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 101\r\n\r\n", "The answer from host is not HTTP."},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
+         "The answer from host is not HTTP."},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "40\r\n" +
+             QByteArray(64, 'x') + "\r\n40\r\n" + QByteArray(64, 'x'),
+         "The answer from host is too long."},
+        {"HTTP/1.1 200 OK\r\n" + QByteArray(70'000, 'h'), "The answer from host is not HTTP."},
+    };
+    for (const auto& [answer, message] : refused) {
+        ReplyReader bad("host", 100);
+        EXPECT_EQ(raised_message([&] { bad.Take(answer); }), message)
+            << answer.left(60).toStdString();
+    }
 }
 
 TEST(CloudItem, ALocalNameStaysInItsFolder) {

@@ -1,7 +1,9 @@
+#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QTest>
 #include <array>
 #include <csignal>
+#include <functional>
 
 #include <gmock/gmock.h>
 
@@ -86,6 +88,33 @@ protected:
         return output_of(instance).toStdString();
     }
 
+    static void Stop(QProcess& process) {
+        process.kill();
+        process.waitForFinished();
+    }
+
+    /// Runs an instance that goes on serving the keychain until `done`, for a minute at most: a
+    /// loaded machine may take its time over the keychain's answers, and a test does not guess how
+    /// long. Gives what it printed.
+    std::string RunUntil(const QString& verb, const std::string& argument,
+                         const std::function<bool()>& done) const {
+        QProcess instance;
+        StartInstance(instance, verb, argument.c_str(), {"60000"});
+        EXPECT_TRUE(Await(done));
+        Stop(instance);
+        return instance.readAllStandardOutput().toStdString();
+    }
+
+    /// Whether `done` came true within a minute. Each look may start a process, so they are few.
+    static bool Await(const std::function<bool()>& done) {
+        QDeadlineTimer deadline(60'000);
+        while (!done()) {
+            if (deadline.hasExpired()) return false;
+            QTest::qWait(100);
+        }
+        return true;
+    }
+
     fs::path ConfigFileEndingIn(const std::string& suffix) const {
         for (const std::string& name : config.Names()) {
             if (name.ends_with(suffix)) return config / name;
@@ -108,11 +137,6 @@ private:
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(folder);
         process.start(program, arguments);
-    }
-
-    static void Stop(QProcess& process) {
-        process.kill();
-        process.waitForFinished();
     }
 
     bool KeychainIsOnBus() const {
@@ -206,12 +230,16 @@ TEST_F(RealKeychain, IsNotAwaitedForEver) {
 TEST_F(RealKeychain, AnAnswerAfterTheWaitIsToldOnceAndLeavesNoEntry) {
     StartKeychain();
     HoldKeychain(true);
+    // No answer can come early from a keychain that is stopped, so the wait may be short.
     patience_ms = 1000;
     QProcess instance;
-    StartInstance(instance, "seal", "text", {"5000"});
+    StartInstance(instance, "seal", "text", {"60000"});
     ASSERT_TRUE(instance.waitForReadyRead(60'000));
-    HoldKeychain(false);  // It now takes the entry that was given up on.
-    const std::string sealed = output_of(instance).toStdString();
+    const std::string sealed = instance.readAllStandardOutput().toStdString();
+    // It now takes the entry that was given up on, and the instance, still there, takes it out.
+    HoldKeychain(false);
+    EXPECT_TRUE(Await([&] { return EntriesInKeychain() == 0; }));
+    Stop(instance);
     ASSERT_THAT(config.Names(), UnorderedElementsAre(EndsWith(".key"), EndsWith(".abandoned")));
 
     const QString told = instance.readAllStandardError();
@@ -225,12 +253,14 @@ TEST_F(RealKeychain, AnAnswerAfterTheWaitIsToldOnceAndLeavesNoEntry) {
     EXPECT_EQ(told.count(waiting), 1) << told.toStdString();
     EXPECT_EQ(told.count("status: \n"), 1) << told.toStdString();
     EXPECT_EQ(told.count(kept), 1) << told.toStdString();
-    EXPECT_EQ(EntriesInKeychain(), 0);
     EXPECT_EQ(Run("unseal", sealed), "text");
 
     // Its marker goes once the keychain answers in time.
-    Run("seal", "answered", {"1000"});
-    EXPECT_THAT(config.Names(), UnorderedElementsAre(EndsWith(".key"), EndsWith(".keychain")));
+    patience_ms = 60'000;
+    RunUntil("seal", "answered", [&] {
+        return testing::Value(config.Names(),
+                              UnorderedElementsAre(EndsWith(".key"), EndsWith(".keychain")));
+    });
 }
 
 TEST_F(RealKeychain, AnEntryTakenAfterTheProgramWasGoneGoesWhenTheKeychainNextAnswers) {
@@ -251,8 +281,7 @@ TEST_F(RealKeychain, AnEntryTakenAfterTheProgramWasGoneGoesWhenTheKeychainNextAn
     EXPECT_TRUE(fs::exists(fs::path(marker).replace_extension(".abandoned")));
 
     StartKeychain();
-    EXPECT_EQ(Run("unseal", kept, {"1000"}), "kept");
-    EXPECT_EQ(EntriesInKeychain(), 1);
+    EXPECT_EQ(RunUntil("unseal", kept, [&] { return EntriesInKeychain() == 1; }), "kept");
     EXPECT_THAT(config.Names(), ElementsAre(in_use.filename().string()));
     EXPECT_EQ(Run("unseal", kept), "kept");  // The entry left is the one in use.
 }

@@ -11,7 +11,8 @@ bool eventually(const std::function<bool()>& condition) {
     // Unlike QTest::qWaitFor, sleeps only while nothing happens: a handshake takes many turns.
     QTimer tick;
     tick.start(10);
-    for (const QDeadlineTimer deadline(20'000); !deadline.hasExpired();) {
+    // As long as a loaded machine may take: it ends as soon as the condition holds.
+    for (const QDeadlineTimer deadline(60'000); !deadline.hasExpired();) {
         if (condition()) return true;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }

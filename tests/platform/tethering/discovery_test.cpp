@@ -49,7 +49,8 @@ TEST_F(Peers, EachOtherEnabledManagerOnThePortIsFoundOnce) {
 TEST_F(Peers, ANewSearchReplacesTheRunningOne) {
     alice.manager.DiscoverManagers();
     EXPECT_THAT(texts(alice.Discover()), ElementsAre("bob"));
-    QTest::qWait(100);
+    // Past the end of the first search.
+    QTest::qWait(static_cast<int>(2 * network.Settings().discovery_time.count()));
     EXPECT_EQ(alice.searches.size(), 1);
 }
 

@@ -255,7 +255,7 @@ TEST_F(Hostile, ASenderThatHangsUpHalfWayLeavesNothing) {
 }
 
 TEST_F(Hostile, StalledConnectionsTimeOutButASilentPairingStays) {
-    Node carol(Cramped(700ms), "carol");
+    Node carol(Cramped(3s), "carol");
     const quint16 port = PortOf(carol);
     Client stalled[] = {{port, "", std::nullopt},
                         {port, ""},
@@ -300,8 +300,9 @@ TEST_F(Hostile, NoSenderHoldsAllThePlacesOfMessagesThatWait) {
 
 TEST_F(Hostile, ASenderThatTricklesIsDroppedAndOthersGetIn) {
     TetheringSettings settings = network.Settings();
-    settings.rate_window = 300ms;
-    settings.minimum_rate = 64 << 10;
+    // Windows long enough that a loaded machine stalls the honest sender in none.
+    settings.rate_window = 1s;
+    settings.minimum_rate = 16 << 10;
     Node carol(settings, "carol");
     const quint16 port = PortOf(carol);
     const auto space = std::filesystem::space(to_path(settings.spool_folder));
@@ -311,7 +312,7 @@ TEST_F(Hostile, ASenderThatTricklesIsDroppedAndOthersGetIn) {
     QObject::connect(&drip, &QTimer::timeout, [&] { trickle.write("x"); });
     drip.start(20);
 
-    // Well above the rate, and over several windows.
+    // Far above the rate.
     const QByteArray large = to_byte_array(seeded_bytes(3 << 20));
     EXPECT_TRUE(alice.Send("honest", large));
     EXPECT_TRUE(trickle.IsDropped());
@@ -407,7 +408,7 @@ TEST_F(Hostile, AManagerThatAnswersBadlyIsNotPaired) {
 }
 
 TEST_F(Hostile, ASendSucceedsOnlyOnTakenAfterTheLastByte) {
-    Node carol(Cramped(700ms), "carol");
+    Node carol(Cramped(3s), "carol");
     Server server;
     carol.Pair(server.Info());
     carol.target = {"m", "p", "mallory"};

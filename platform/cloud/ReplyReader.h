@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/cloud/HttpClient.h"
+
+namespace vexlo {
+
+/// An HTTP/1.1 answer, read as its bytes arrive on a connection that carries no other: a body
+/// ends at its length, at the last of its chunks, or where the connection closes. Raises on what is
+/// malformed or too large, with messages that name `host`.
+class ReplyReader {
+public:
+    ReplyReader(QString host, qsizetype max_body_size);
+
+    /// Takes bytes that arrived. Whether the answer is complete.
+    bool Take(QByteArrayView bytes);
+    /// Whether the connection, now closed, brought a whole answer.
+    bool Closed();
+
+    /// Whether the status line and headers have arrived.
+    [[nodiscard]] bool Started() const { return stage_ != Stage::head; }
+    [[nodiscard]] HttpReply& Reply() { return reply_; }
+
+private:
+    enum class Stage { head, by_length, chunk_size, chunk, chunk_end, trailers, until_close, done };
+
+    void TakeHead(qsizetype end);
+    /// Moves the body on from `pending_` as far as it can.
+    void TakeBody();
+    void AddToBody(QByteArrayView bytes);
+    /// The next line of `pending_`, or nothing while it is incomplete.
+    std::optional<QByteArray> NextLine();
+    [[noreturn]] void Malformed() const;
+
+    QString host_;
+    qsizetype max_body_size_;
+    Stage stage_ = Stage::head;
+    QByteArray pending_;  ///< What has arrived and is not taken yet.
+    qint64 left_ = 0;     ///< Of the body, or of the chunk.
+    HttpReply reply_;
+};
+
+}  // namespace vexlo
