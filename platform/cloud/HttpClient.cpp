@@ -203,6 +203,12 @@ HttpReply HttpClient::Exchange(const HttpRequest& request) {
         drain();
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, [&] { loop.exit(wait_over); });
+    // Qt words a refused certificate as "SSL handshake failed: <reason>"; the message names the
+    // reason alone, as `Transmit` does.
+    QString refusal;
+    QObject::connect(
+        reply.get(), &QNetworkReply::sslErrors, &loop,
+        [&](const QList<QSslError>& errors) { refusal = errors.value(0).errorString(); });
     Wait(loop);
 
     if (reply->bytesAvailable() > 0) drain();
@@ -210,7 +216,8 @@ HttpReply HttpClient::Exchange(const HttpRequest& request) {
     if (!reply->isFinished()) pace.Fail(host, true);
     result.status = status_of(*reply);
     if (result.status < 400 && reply->error() != QNetworkReply::NoError) {
-        fail(QString("The connection to %1 failed: %2").arg(host, reply->errorString()));
+        fail(QString("The connection to %1 failed: %2")
+                 .arg(host, refusal.isEmpty() ? reply->errorString() : refusal));
     }
     result.headers = headers_of(*reply);
     return result;
