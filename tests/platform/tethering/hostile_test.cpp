@@ -13,11 +13,11 @@
 #include <QTimer>
 #include <iostream>
 
-#include <sched.h>
 #include <sys/mount.h>
 
 #include "platform/tethering/wire.h"
 #include "tests/platform/tethering/Node.h"
+#include "tests/support/Mounts.h"
 #include "tests/support/data.h"
 
 namespace vexlo::test {
@@ -580,9 +580,8 @@ public:
     explicit SmallDisk(qint64 size) {
         const std::string path = folder_.path().string();
         const std::string options = "size=" + std::to_string(size) + ",mode=0700";
-        mounted_ = ::unshare(CLONE_NEWNS) == 0 &&
-                   ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                   ::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        mounted_ =
+            !why_no_mounts() && ::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0;
     }
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
@@ -605,7 +604,9 @@ TEST_F(Hostile, OneAddressHoldsNoMoreThanHalfTheSpoolHoweverItSplitsItsMessages)
     // At the program's scale: a 2 GB spool and an honest 200 MB. Smaller here, for a busy machine.
     constexpr qint64 spool_size = qint64{256} << 20, honest_size = qint64{80} << 20;
     const SmallDisk disk(spool_size);
-    if (!disk.Mounted()) GTEST_SKIP() << "Mounting a small file system needs root.";
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "No small file system: " << why_no_mounts().value_or("it did not mount");
+    }
     TetheringSettings settings = network.Settings();
     settings.spool_folder = disk.Path();
     Node carol(settings, "carol");
