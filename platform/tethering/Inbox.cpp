@@ -16,7 +16,9 @@ std::shared_ptr<Parcel> Inbox::Admit(const QHostAddress& sender, qint64 descript
     std::erase_if(held_, [](const Held& held) { return held.parcel.expired(); });
     const int most = settings_.max_waiting_messages;
     if (std::ranges::count(held_, sender, &Held::sender) >= most - most / 4) return nullptr;
-    if (std::ssize(held_) >= most && !MakeRoomFor(sender)) return nullptr;
+    const bool full = std::ssize(held_) >= most;
+    const auto gives_way = full ? GivesWayTo(sender) : held_.end();
+    if (full && gives_way == held_.end()) return nullptr;
 
     // All that a sender holds counts, arriving or waiting, so that splitting its messages, or
     // letting them wait for the user, wins it no more of the spool.
@@ -28,27 +30,33 @@ std::shared_ptr<Parcel> Inbox::Admit(const QHostAddress& sender, qint64 descript
         if (other.sender == sender) holdings.by_sender += parcel->SpooledSize();
     }
     auto parcel = Parcel::Create(description_size, stream_size, settings_.spool_folder, holdings);
-    if (parcel) held_.push_back({parcel, sender, std::move(give_way), nullptr});
+    // Only an offer that is taken up takes another's place.
+    if (!parcel) return nullptr;
+    if (full) {
+        const Held gone = std::move(*gives_way);
+        held_.erase(gives_way);
+        if (gone.give_way) gone.give_way();
+    }
+    held_.push_back({parcel, sender, std::move(give_way), nullptr});
     return parcel;
 }
 
-bool Inbox::MakeRoomFor(const QHostAddress& sender) {
+std::vector<Inbox::Held>::iterator Inbox::GivesWayTo(const QHostAddress& sender) {
     QHash<QHostAddress, int> places;
     for (const Held& held : held_) ++places[held.sender];
     const auto most = std::ranges::max_element(places);
     // Only to an address that would still hold fewer, so that two cannot take turns for ever.
-    if (places.value(sender) + 1 >= *most) return false;
+    if (places.value(sender) + 1 >= *most) return held_.end();
 
-    // Its newest message that is not before the user.
+    // Its newest message that still arrives, whose sender is told that it was not taken. One that
+    // was taken gives way only from an address that holds more than its share: a quarter of the
+    // places, more than an honest sender has waiting for one user's answer.
     const QHostAddress holder = most.key();
+    const bool over_share = *most > settings_.max_waiting_messages / 4;
     const auto newest = std::ranges::find_if(held_.rbegin(), held_.rend(), [&](const Held& held) {
-        return held.sender == holder && (held.give_way || held.waiting);
+        return held.sender == holder && (held.give_way || (over_share && held.waiting));
     });
-    if (newest == held_.rend()) return false;
-    const Held gone = std::move(*newest);
-    held_.erase(std::next(newest).base());
-    if (gone.give_way) gone.give_way();
-    return true;
+    return newest == held_.rend() ? held_.end() : std::next(newest).base();
 }
 
 void Inbox::Accept(const std::shared_ptr<Parcel>& parcel) {

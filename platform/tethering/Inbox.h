@@ -44,8 +44,9 @@ private:
         quint64 taken = 0;
     };
 
-    /// Frees a place for `sender`, if an address holds more places than it would then.
-    [[nodiscard]] bool MakeRoomFor(const QHostAddress& sender);
+    /// The message that gives its place to one from `sender`, when all are taken; `end()` for
+    /// none. From the address that holds the most, if it would then still hold more.
+    [[nodiscard]] std::vector<Held>::iterator GivesWayTo(const QHostAddress& sender);
     void DeliverNext();
 
     const TetheringSettings settings_;

@@ -559,6 +559,50 @@ TEST_F(Hostile, AMessageThatArrivesGivesWayToANewSendersAsWell) {
     for (const int kept : {0, 1, 3}) EXPECT_EQ(held[kept].state(), QAbstractSocket::ConnectedState);
 }
 
+TEST_F(Hostile, NoMessageThatWasTakenGivesWayWithinItsSendersShare) {
+    TetheringSettings settings = network.Settings();
+    settings.max_waiting_messages = 8;  // A share is two.
+    Node carol(settings, "carol");
+    const quint16 port = PortOf(carol);
+    carol.profile.HoldDeliveries();
+    std::vector<std::unique_ptr<Client>> taken;
+    QStringList hints;
+    for (int address = 2; address < 6; ++address) {
+        for (const char* text : {"a", "b"}) {
+            const QString hint = QString::number(address) + text;
+            hints << hint;
+            taken.push_back(std::make_unique<Client>(
+                port, Offer(carol, "2", "0") + hint.toLatin1(), tls(),
+                Origin{QHostAddress("127.0.0." + QString::number(address))}));
+            ASSERT_TRUE(taken.back()->IsTaken()) << hint.toStdString();
+        }
+    }
+
+    // Every sender holds no more than its share, so a newcomer finds no place, and none is lost.
+    Client newcomer(port, Offer(carol, "2", "0") + "6a", tls(), {QHostAddress("127.0.0.6")});
+    EXPECT_TRUE(newcomer.IsDropped());
+    carol.profile.ReleaseDeliveries();
+    ASSERT_TRUE(eventually([&] { return carol.received.size() == 8; }));
+    EXPECT_THAT(carol.Hints(), testing::UnorderedElementsAreArray(hints));
+}
+
+TEST_F(Hostile, AnOfferThatIsRefusedTakesNoOnesPlace) {
+    TetheringSettings settings = network.Settings();
+    settings.max_waiting_messages = 4;
+    Node carol(settings, "carol");
+    const quint16 port = PortOf(carol);
+    const Origin first{QHostAddress("127.0.0.2")}, second{QHostAddress("127.0.0.3")};
+    Client held[] = {{port, Offer(carol, "0", "1000"), tls(), first},
+                     {port, Offer(carol, "0", "1000"), tls(), first},
+                     {port, Offer(carol, "0", "1000"), tls(), first},
+                     {port, Offer(carol, "0", "1000"), tls(), second}};
+    for (Client& client : held) ASSERT_TRUE(client.Hears(line("ready")));
+
+    Client greedy(port, Offer(carol, "0", "9007199254740991"), tls(), {QHostAddress("127.0.0.4")});
+    EXPECT_TRUE(greedy.IsDropped());
+    for (Client& client : held) EXPECT_EQ(client.state(), QAbstractSocket::ConnectedState);
+}
+
 TEST_F(Hostile, MessagesAreDeliveredInTheOrderTaken) {
     Node carol(network.Settings(), "carol");
     const quint16 port = PortOf(carol);
