@@ -307,10 +307,13 @@ HttpReply HttpClient::Transmit(const HttpRequest& request) {
     if (failure) std::rethrow_exception(failure);
     if (complete) return std::move(reader.Reply());
     if (!broken) pace.Fail(host, written == total);
-    // Once anything has gone out, the service may have carried the request out, answered or not.
-    if (written > 0 && !request.repeatable && !reader.Started()) {
-        throw ECloudReplyLost(
-            QString("The connection to %1 broke before it answered.").arg(host).toStdString());
+    // Once anything has gone out, the service may have carried the request out, unless it has
+    // said otherwise before the answer broke off.
+    const bool refused = reader.Started() && !reader.Reply().Succeeded();
+    if (written > 0 && !request.repeatable && !refused) {
+        throw ECloudReplyLost(QString("The connection to %1 broke before its answer was whole.")
+                                  .arg(host)
+                                  .toStdString());
     }
     fail(QString("The connection to %1 failed: %2").arg(host, socket.errorString()));
 }

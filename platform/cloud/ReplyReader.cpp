@@ -1,5 +1,7 @@
 #include "platform/cloud/ReplyReader.h"
 
+#include <algorithm>
+
 #include "platform/conversions.h"
 
 namespace vexlo {
@@ -16,12 +18,17 @@ ReplyReader::ReplyReader(QString host, qsizetype max_body_size)
 bool ReplyReader::Take(QByteArrayView bytes) {
     if (stage_ == Stage::done) return true;
     pending_ += bytes;
-    if (stage_ == Stage::head) {
-        const qsizetype end = pending_.indexOf("\r\n\r\n");
+    while (stage_ == Stage::head) {
+        // From where the last look stopped, less what may be the start of the end.
+        const qsizetype end = pending_.indexOf("\r\n\r\n", std::max<qsizetype>(scanned_ - 3, 0));
         if (end < 0) {
-            if (pending_.size() > max_head_size) Malformed();
+            scanned_ = pending_.size();
+            if (head_bytes_ + pending_.size() > max_head_size) TooLong();
             return false;
         }
+        head_bytes_ += end + 4;
+        if (head_bytes_ > max_head_size) TooLong();
+        scanned_ = 0;
         TakeHead(end);
     }
     TakeBody();
@@ -49,17 +56,30 @@ void ReplyReader::TakeHead(qsizetype end) {
         held = held.isEmpty() ? value : held + ", " + value;
     }
 
-    // An interim answer, which a request that asked for none should not get, says nothing.
-    if (reply_.status / 100 == 1) Malformed();
+    // An interim answer says nothing of the outcome, and the answer follows. Nothing here asks to
+    // switch protocols.
+    if (reply_.status == 101) Malformed();
+    if (reply_.status / 100 == 1) {
+        reply_ = {};
+        return;
+    }
     const bool no_body = reply_.status == 204 || reply_.status == 304;
     bool length_given = false;
-    left_ = reply_.headers.value("content-length").toLongLong(&length_given);
+    // One length, maybe given more than once; two different ones leave the end of the body open.
+    const QList<QByteArray> lengths = reply_.headers.value("content-length").split(',');
+    left_ = lengths.first().trimmed().toLongLong(&length_given);
+    if (std::ranges::any_of(lengths, [&](const QByteArray& length) {
+            return length.trimmed() != lengths.first().trimmed();
+        })) {
+        Malformed();
+    }
     if (reply_.headers.value("transfer-encoding").toLower().contains("chunked")) {
         stage_ = Stage::chunk_size;
     } else if (no_body || (length_given && left_ == 0)) {
         stage_ = Stage::done;
     } else if (length_given) {
-        if (left_ < 0 || left_ > max_body_size_) Malformed();
+        if (left_ < 0) Malformed();
+        if (left_ > max_body_size_) TooLong();
         stage_ = Stage::by_length;
     } else {
         stage_ = Stage::until_close;
@@ -103,6 +123,9 @@ void ReplyReader::TakeBody() {
             case Stage::trailers: {
                 const auto line = NextLine();
                 if (!line) return;
+                // They count as the head does, or they would never end.
+                head_bytes_ += line->size() + 2;
+                if (head_bytes_ > max_head_size) TooLong();
                 if (line->isEmpty()) stage_ = Stage::done;
                 break;
             }
@@ -111,9 +134,7 @@ void ReplyReader::TakeBody() {
 }
 
 void ReplyReader::AddToBody(QByteArrayView bytes) {
-    if (reply_.body.size() + bytes.size() > max_body_size_) {
-        fail(QString("The answer from %1 is too long.").arg(host_));
-    }
+    if (reply_.body.size() + bytes.size() > max_body_size_) TooLong();
     reply_.body += bytes;
 }
 
@@ -130,6 +151,10 @@ std::optional<QByteArray> ReplyReader::NextLine() {
 
 void ReplyReader::Malformed() const {
     fail(QString("The answer from %1 is not HTTP.").arg(host_));
+}
+
+void ReplyReader::TooLong() const {
+    fail(QString("The answer from %1 is too long.").arg(host_));
 }
 
 }  // namespace vexlo

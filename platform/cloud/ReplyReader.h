@@ -16,7 +16,7 @@ public:
     /// Whether the connection, now closed, brought a whole answer.
     bool Closed();
 
-    /// Whether the status line and headers have arrived.
+    /// Whether the status line and headers of the answer, past any interim one, have arrived.
     [[nodiscard]] bool Started() const { return stage_ != Stage::head; }
     [[nodiscard]] HttpReply& Reply() { return reply_; }
 
@@ -30,12 +30,15 @@ private:
     /// The next line of `pending_`, or nothing while it is incomplete.
     std::optional<QByteArray> NextLine();
     [[noreturn]] void Malformed() const;
+    [[noreturn]] void TooLong() const;
 
     QString host_;
     qsizetype max_body_size_;
     Stage stage_ = Stage::head;
-    QByteArray pending_;  ///< What has arrived and is not taken yet.
-    qint64 left_ = 0;     ///< Of the body, or of the chunk.
+    QByteArray pending_;        ///< What has arrived and is not taken yet.
+    qsizetype scanned_ = 0;     ///< Of `pending_`, for the end of a head.
+    qsizetype head_bytes_ = 0;  ///< Of every head, interim ones and the trailers included.
+    qint64 left_ = 0;           ///< Of the body, or of the chunk.
     HttpReply reply_;
 };
 

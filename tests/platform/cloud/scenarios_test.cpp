@@ -198,6 +198,8 @@ TEST_P(Scenario, ACreationWhoseAnswerIsLostIsSentOnce) {
         QString pattern;
         qint64 size;  ///< Of the file to upload, or -1 for a folder.
         bool made;    ///< Whether the service holds it when the answer is lost.
+        /// Whether the answer has a body to break off in. One without is whole once its head is.
+        bool has_body = true;
     };
     const std::map<std::string, std::vector<Creation>> creations = {
         {"Box",
@@ -211,7 +213,7 @@ TEST_P(Scenario, ACreationWhoseAnswerIsLostIsSentOnce) {
           {"POST .*/upload_session/finish", 9 << 20, true}}},
         {"Google",
          {{"POST /drive/v3/files", -1, true},
-          {"POST /upload/drive/v3/files", 5, false},
+          {"POST /upload/drive/v3/files", 5, false, false},
           {"PUT /upload/drive/v3/files", 5, true}}},
         {"OneDrive",
          {{"POST .*/children", -1, true},
@@ -219,34 +221,38 @@ TEST_P(Scenario, ACreationWhoseAnswerIsLostIsSentOnce) {
           {"POST .*/createUploadSession", 5 << 20, false},
           {"PUT /\\w+/upload/.*", 5 << 20, true}}},
     };
-    for (const auto& [pattern, size, made] : creations.at(service_.name)) {
-        SCOPED_TRACE(pattern.toStdString());
-        server_->requests.clear();
-        server_->tamper = [=, dropped = false](const Request& request, Response& response) mutable {
-            if (request.Is(pattern) && !std::exchange(dropped, true)) {
-                response.delivery = Response::Delivery::dropped;
+    // The answer lost whole, or broken off after its head.
+    for (const auto delivery : {Response::Delivery::dropped, Response::Delivery::cut_short})
+        for (const auto& [pattern, size, lost_made, has_body] : creations.at(service_.name)) {
+            const bool made = lost_made || (delivery == Response::Delivery::cut_short && !has_body);
+            SCOPED_TRACE(pattern.toStdString() +
+                         (delivery == Response::Delivery::dropped ? " dropped" : " cut short"));
+            server_->requests.clear();
+            server_->tamper = [=, lost = false](const Request& request,
+                                                Response& response) mutable {
+                if (request.Is(pattern) && !std::exchange(lost, true)) response.delivery = delivery;
+            };
+            const QString name =
+                QString("made %1 %2").arg(pattern.size()).arg(static_cast<int>(delivery));
+            const auto create = [&] {
+                if (size < 0) return client_->CreateFolder(nullptr, name);
+                return client_->Upload(nullptr, LocalFile(name, QByteArray(size, 'm')));
+            };
+            if (made) {
+                EXPECT_EQ(create().FileName, name);
+                EXPECT_TRUE(server_->drive.ByPath(name));
+                EXPECT_EQ(Item(name).Size, std::max<qint64>(size, 0));
+            } else {
+                EXPECT_THAT(
+                    raised_message(create),
+                    HasSubstr("The connection to 127.0.0.1 broke before its answer was whole. " +
+                              std::string(service_.name == std::string("Google") ? "Google Drive"
+                                                                                 : service_.name) +
+                              " does not hold it, so nothing was made."));
+                EXPECT_FALSE(server_->drive.ByPath(name));
             }
-        };
-        const QString name = QString("made %1").arg(pattern.size());
-        const auto create = [&] {
-            if (size < 0) return client_->CreateFolder(nullptr, name);
-            return client_->Upload(nullptr, LocalFile(name, QByteArray(size, 'm')));
-        };
-        if (made) {
-            EXPECT_EQ(create().FileName, name);
-            EXPECT_TRUE(server_->drive.ByPath(name));
-            EXPECT_EQ(Item(name).Size, std::max<qint64>(size, 0));
-        } else {
-            EXPECT_THAT(
-                raised_message(create),
-                HasSubstr("The connection to 127.0.0.1 broke before it answered. " +
-                          std::string(service_.name == std::string("Google") ? "Google Drive"
-                                                                             : service_.name) +
-                          " does not hold it, so nothing was made."));
-            EXPECT_FALSE(server_->drive.ByPath(name));
+            EXPECT_EQ(server_->Count(pattern), 1);
         }
-        EXPECT_EQ(server_->Count(pattern), 1);
-    }
     EXPECT_THAT(server_->violations, IsEmpty());
 }
 

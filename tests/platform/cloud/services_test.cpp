@@ -82,6 +82,10 @@ TEST(ReplyReader, TakesABodyByLengthByChunksOrToTheClose) {
          "hello"},
         {"HTTP/1.0 200 OK\r\n\r\nhello", "hello"},
         {"HTTP/1.1 204 No Content\r\n\r\n", ""},
+        // An interim answer that nobody asked for comes before the answer.
+        {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 5\r\n\r\nhello",
+         "hello"},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nhello", "hello"},
     };
     for (const auto& [answer, body] : answers) {
         // A byte at a time, as a slow network may bring it.
@@ -99,14 +103,23 @@ TEST(ReplyReader, TakesABodyByLengthByChunksOrToTheClose) {
     const std::pair<QByteArray, const char*> refused[] = {
         {"SSH-2.0-OpenSSH\r\n\r\n", "The answer from host is not HTTP."},
         {"HTTP/1.1 200 OK\r\nno colon\r\n\r\n", "The answer from host is not HTTP."},
-        {"HTTP/1.1 200 OK\r\nContent-Length: 101\r\n\r\n", "The answer from host is not HTTP."},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 101\r\n\r\n", "The answer from host is too long."},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n",
+         "The answer from host is not HTTP."},
+        {"HTTP/1.1 101 Switching Protocols\r\n\r\n", "The answer from host is not HTTP."},
+        // Trailers, or interim answers, without end.
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n" +
+             QByteArray("X: y\r\n").repeated(20'000),
+         "The answer from host is too long."},
+        {QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(5'000),
+         "The answer from host is too long."},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
          "The answer from host is not HTTP."},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
          "40\r\n" +
              QByteArray(64, 'x') + "\r\n40\r\n" + QByteArray(64, 'x'),
          "The answer from host is too long."},
-        {"HTTP/1.1 200 OK\r\n" + QByteArray(70'000, 'h'), "The answer from host is not HTTP."},
+        {"HTTP/1.1 200 OK\r\n" + QByteArray(70'000, 'h'), "The answer from host is too long."},
     };
     for (const auto& [answer, message] : refused) {
         ReplyReader bad("host", 100);
