@@ -70,9 +70,11 @@ void for_each_code_point(const QString& text, auto take) {
 /// More would open a gap that can push the rest of a name out of sight.
 constexpr int most_spaces_in_a_row = 2;
 
-/// Letters that draw nothing: the Hangul fillers, and the blank Braille pattern.
+/// Characters that draw nothing: the Hangul fillers, the blank Braille pattern, the combining
+/// grapheme joiner and the Khmer inherent vowels.
 bool is_blank_letter(char32_t code) {
-    return code == 0x115F || code == 0x1160 || code == 0x3164 || code == 0xFFA0 || code == 0x2800;
+    return code == 0x115F || code == 0x1160 || code == 0x3164 || code == 0xFFA0 || code == 0x2800 ||
+           code == 0x034F || code == 0x17B4 || code == 0x17B5;
 }
 
 }  // namespace
@@ -86,9 +88,13 @@ bool is_plain_file_name(const QString& name) {
     int spaces_in_a_row = 0;
     for_each_code_point(name, [&](char32_t code, QStringView, Shows shows) {
         const bool is_space = QChar::category(code) == QChar::Separator_Space;
+        // A mark on a space draws at most an accent over a gap, and would part a run of them.
+        const bool marks_a_space =
+            spaces_in_a_row > 0 && QChar::category(code) == QChar::Mark_NonSpacing;
         spaces_in_a_row = is_space ? spaces_in_a_row + 1 : 0;
         plain = plain && shows == Shows::itself && code != FILE_DELIM.unicode() &&
-                !is_blank_letter(code) && spaces_in_a_row <= most_spaces_in_a_row &&
+                !is_blank_letter(code) && !marks_a_space &&
+                spaces_in_a_row <= most_spaces_in_a_row &&
                 !(is_space && code != u' ' && has_extension);
     });
     return plain && QFile::encodeName(name).size() <= NAME_MAX;

@@ -46,6 +46,10 @@ TEST(PlainFileName, RefusesWhatCouldMisleadOrEscape) {
         {QString::fromUtf8("report.pdf\u3000.exe"), false},
         {QString::fromUtf8("report.pdf\u2003 .exe"), false},
         {QString::fromUtf8("a\u00A0\u2003\u3000b"), false},
+        {"report.pdf" + QString::fromUtf8(" \u034F").repeated(40) + ".exe", false},
+        {"report.pdf  " + QString(30, QChar(0x17B4)) + ".exe", false},
+        {QString::fromUtf8("a \u0301b"), false},
+        {QString::fromUtf8("caf\u00E9 cre\u0300me.txt"), true},
     };
     for (const auto& [name, plain] : cases)
         EXPECT_EQ(is_plain_file_name(name), plain) << name.toStdString();
