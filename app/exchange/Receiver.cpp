@@ -108,10 +108,21 @@ void Receiver::ShowReceived(const QStringList& lines) {
     shell_.SetStatus("Text Received from Device Sent.");
 }
 
+bool Receiver::IsQuiet(const QuietTimes& times, const QString& from) {
+    const auto quiet = times.constFind(from);
+    return quiet != times.cend() && !quiet->until.hasExpired();
+}
+
+void Receiver::Quieten(QuietTimes& times, const QString& from, int grace) {
+    Quiet& quiet = times[from];
+    if (++quiet.declined <= grace) return;
+    quiet.time = std::clamp(2 * quiet.time, first_quiet_time, longest_quiet_time);
+    quiet.until = QDeadlineTimer(quiet.time);
+}
+
 void Receiver::ReceivePage(const QHostAddress& sender, QIODevice& stream) {
     const QString from = address_of(sender);
-    if (const auto quiet = quiet_.constFind(from);
-        quiet != quiet_.cend() && !quiet->until.hasExpired()) {
+    if (IsQuiet(quiet_pages_, from)) {
         return shell_.SetStatus("A Page from " + from +
                                 " Declined without a question: You declined one from there a "
                                 "short while ago.");
@@ -134,9 +145,7 @@ void Receiver::ReceivePage(const QHostAddress& sender, QIODevice& stream) {
                               "Do You want the " + caption + " Page just Sent from " + from +
                                   "? Its Key and Settings replace those on Your " + caption +
                                   " Page.")) {
-        Quiet& quiet = quiet_[from];
-        quiet.time = std::clamp(2 * quiet.time, first_quiet_time, longest_quiet_time);
-        quiet.until = QDeadlineTimer(quiet.time);
+        Quieten(quiet_pages_, from, 0);
         return shell_.SetStatus(caption + " Page from " + from + " Declined.");
     }
     ShowReceived(*lines);
@@ -156,18 +165,29 @@ void Receiver::ReceiveFile(const Message& message, const QHostAddress& sender, Q
 
     const QString path = join_path(settings_.SENDFILE_PATH, name);
     OwnFiles::Refuse(to_path(path));  // Before the question, which it would make pointless.
+    const QString from = address_of(sender);
+    if (IsQuiet(quiet_files_, from)) {
+        return shell_.SetStatus("A File from " + from +
+                                " Declined without a question: You declined one from there a "
+                                "short while ago.");
+    }
 
     const bool is_media = message.kind == MessageKind::media;
     QString question = (is_media ? "Do You want to Add this Media or Database File - "
                                  : "Do You want to Accept this File - ") +
                        shortened_in_the_middle(name, longest_shown_name) + " just Sent from " +
-                       shown_plainly(message.sender).left(longest_sender) + " at " +
-                       address_of(sender) + "?";
+                       shown_plainly(message.sender).left(longest_sender) + " at " + from + "?";
     if (stands(path)) {
         question += " It replaces the file of that name in Your receive folder.";
     }
     const bool accepted = shell_.dialogs().Ask(Dialogs::Tone::warning, question);
-    if (accepted) save(stream, path);
+    // A file or two that the user does not want from a peer is no reason to refuse the next.
+    if (accepted) {
+        quiet_files_.remove(from);
+        save(stream, path);
+    } else {
+        Quieten(quiet_files_, from, 1);
+    }
 
     if (is_media) {
         using enum FileKind;

@@ -33,18 +33,23 @@ private:
     void ReceivePage(const QHostAddress& sender, QIODevice& stream);
     void ReceiveFile(const Message& message, const QHostAddress& sender, QIODevice& stream);
 
-    /// How long the pages of an address are declined unasked, since the user declined one.
+    /// How long the pages, or the files, of an address are declined unasked, once the user has
+    /// declined more than `grace` of them in a row. Longer with each further No.
     struct Quiet {
+        int declined = 0;
         std::chrono::minutes time{0};
         QDeadlineTimer until;
     };
+    using QuietTimes = QHash<QString, Quiet>;
+    [[nodiscard]] static bool IsQuiet(const QuietTimes& times, const QString& from);
+    static void Quieten(QuietTimes& times, const QString& from, int grace);
 
     Shell& shell_;
     const Settings& settings_;
     EncryptTab& pages_;
     Ui::SharePanel& ui_;
-    /// For each address that the user declined a page from.
-    QHash<QString, Quiet> quiet_;
+    /// For each address that the user declined a page, or a file, from.
+    QuietTimes quiet_pages_, quiet_files_;
 };
 
 }  // namespace vexlo

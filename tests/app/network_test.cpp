@@ -464,6 +464,22 @@ TEST_F(HostilePeer, OneAddressRaisesOneQuestionAtATime) {
     EXPECT_EQ(victim.Shows("AEEdtKey"), "");
 }
 
+TEST_F(HostilePeer, OneAddressRaisesOneFileQuestionAtATime) {
+    victim.dialogs.yes = false;
+    for (int count = 0; count < 10; ++count)
+        send("FEncrnotes" + QString::number(count) + ".pdf - x", "x");
+    wait_for_status(victim,
+                    "A File from 127.0.0.1 Declined without a question: You declined one from "
+                    "there a short while ago.");
+    send_from(peer, QHostAddress("127.0.0.2"), "FEncrother.pdf - x", "x");
+    wait_until([&] { return victim.dialogs.asked.size() == 3; });
+    QTest::qWait(200);  // Any question that should not come, would now.
+    // Two Noes in a row, and the rest from there is declined unasked.
+    ASSERT_EQ(victim.dialogs.asked.size(), 3);
+    EXPECT_TRUE(victim.dialogs.asked[2].contains("other.pdf just Sent from x at 127.0.0.2?"));
+    EXPECT_TRUE(QDir(victim.Home("Downloads/RecvFiles")).isEmpty());
+}
+
 TEST_F(HostilePeer, ShowsNoTextLongerThanOurSendersSend) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "The sanitizer keeps freed memory.";
