@@ -15,6 +15,9 @@ constexpr int rounds = 3;
 /// More than a local network runs at once, and few enough that answering from many addresses
 /// costs the searcher little. docs/network.md gives these limits.
 constexpr int max_managers = 64;
+/// Of those, from one address: more than a host runs at once, and few enough that one host cannot
+/// crowd out the others.
+constexpr int max_managers_per_address = 16;
 /// Of the hosts that answer with an identifier that another host already gave.
 constexpr int max_other_addresses = 3;
 /// After so many datagrams the event loop gets its turn, even in a flood.
@@ -107,7 +110,9 @@ void Discovery::Note(const wire::Here& here, const QHostAddress& address) {
     const auto known =
         std::ranges::find(managers_, here.manager, &TTetheringManagerInfo::ManagerIdentifier);
     if (known == managers_.end()) {
-        if (managers_.size() < max_managers) {
+        if (managers_.size() < max_managers &&
+            std::ranges::count(managers_, address, &TTetheringManagerInfo::Address) <
+                max_managers_per_address) {
             managers_.append({here.manager, here.text, address, here.port, here.needs_password});
         }
         return;

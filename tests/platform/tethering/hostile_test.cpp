@@ -702,7 +702,14 @@ TEST_F(Hostile, ASearchListsSoManyManagersAndEveryHostThatAnsweredForOne) {
     answer = [&](const QNetworkDatagram& search) {
         for (int count = 0; count < 100; ++count) reply(search, "many" + QByteArray::number(count));
     };
-    EXPECT_EQ(alice.Discover().size(), 64);
+    // Sixteen from that host, and bob, whom it cannot crowd out.
+    const auto crowded = alice.Discover();
+    EXPECT_EQ(
+        std::ranges::count(crowded, QHostAddress("127.0.0.3"), &TTetheringManagerInfo::Address),
+        16);
+    EXPECT_EQ(std::ranges::count(crowded, bob.manager.Identifier(),
+                                 &TTetheringManagerInfo::ManagerIdentifier),
+              1);
 
     // Bob is listed from one host, with the other that answered for him.
     answer = [&](const QNetworkDatagram& search) {
