@@ -78,7 +78,9 @@ void Sender::SendBtnClick() {
 
     if (path != previewed_) Preview(path);
     if (holds_text_) {
-        SendText(describe_for_peer(MessageKind::text, peer, path), lines_of(ui_.Memo2->Content()));
+        // A peer shows a text no longer than a text file that this side previews.
+        SendText(describe_for_peer(MessageKind::text, peer, path), lines_of(ui_.Memo2->Content()),
+                 most_text_file_bytes + byte_order_mark_size);
         return shell_.SetStatus("Text Successfully Sent.");
     }
     SendFile(MessageKind::media, path);
@@ -94,9 +96,10 @@ void Sender::SendPicture(const QString& peer, const QString& path) {
     SendBytes(describe_for_peer(MessageKind::picture, peer, path), to_png(ui_.Image3->Picture()));
 }
 
-void Sender::SendText(const QString& description, const QStringList& lines) {
+void Sender::SendText(const QString& description, const QStringList& lines, qsizetype most_bytes) {
     const QByteArray bytes = to_byte_form(lines);
-    if (!is_within_limits(bytes)) fail("The text is too long to send.");
+    if (!is_within_limits(bytes) || bytes.size() > most_bytes)
+        fail("The text is too long to send.");
     SendBytes(description, bytes);
 }
 

@@ -3,6 +3,7 @@
 #include "app/exchange/Peers.h"
 #include "app/exchange/messages.h"
 #include "app/pages/EncryptTab.h"
+#include "app/shell/text_form.h"
 
 namespace vexlo {
 
@@ -24,7 +25,9 @@ private:
 
     void Preview(const QString& path);
     void SendPicture(const QString& peer, const QString& path);
-    void SendText(const QString& description, const QStringList& lines);
+    /// Raises, sending nothing, for a text of more than `most_bytes` in its byte form.
+    void SendText(const QString& description, const QStringList& lines,
+                  qsizetype most_bytes = most_text_bytes);
     void SendBytes(const QString& description, QByteArray bytes);
     void SendFile(MessageKind kind, const QString& path);
 

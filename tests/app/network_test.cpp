@@ -121,6 +121,17 @@ TEST_F(Network, PicturesAndTextsAreShown) {
     EXPECT_EQ(alice.Told(), "Please, Select a Photo before Sending");
 }
 
+TEST_F(Network, NoTextIsCalledSentThatThePeerWouldRefuse) {
+    Share("note.txt", "short");
+    wait_for_status(bob, "Text Received from Device Sent.");
+    // Longer, once edited, than a peer shows.
+    alice.Find<Memo>("Memo2")->SetContent(QString((4 << 20) + 1, u'x'));
+    alice.Click("SendBtn");
+    EXPECT_EQ(alice.Told(), "The text is too long to send.");
+    QTest::qWait(200);
+    EXPECT_EQ(bob.Shows("Memo3"), "short");
+}
+
 TEST_F(Network, WhatIsNotPlainTextArrivesWhole) {
     const std::pair<QString, QByteArray> files[] = {
         {"paper.pdf", "%PDF-1.4\r\n"}, {"latin.txt", "caf\xE9"}, {"x.db", ""}, {"a.mp3", "ID3"}};
