@@ -425,10 +425,14 @@ TEST_F(HostilePeer, NoLetterThatTheUserTypesAnswersAQuestion) {
             watch->deleteLater();
             watch->stop();
             QTest::keyClicks(box->focusWidget() ? box->focusWidget() : box, keys);
-            QTest::qWait(300);  // A button that a key hits clicks itself after 100 ms.
-            open_after_typing = box->isVisible();
-            if (then_yes && open_after_typing) {
-                QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+            if (then_yes) {
+                QTest::qWait(300);  // A button that a key hits clicks itself after 100 ms.
+                open_after_typing = box->isVisible();
+                if (open_after_typing)
+                    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+            } else {
+                // However busy the machine, the No that the space hit closes the question.
+                open_after_typing = !QTest::qWaitFor([&] { return !box->isVisible(); }, 30'000);
             }
         });
         watch->start(20);
