@@ -17,6 +17,9 @@ public:
     using Progress = std::function<void(qint64 position, qint64 total)>;
 
     UploadSource(const QString& path, Progress progress);
+    /// The reading ahead works on this object.
+    UploadSource(const UploadSource&) = delete;
+    UploadSource& operator=(const UploadSource&) = delete;
 
     [[nodiscard]] const QString& Name() const { return name_; }
     [[nodiscard]] qint64 Size() const { return size_; }
