@@ -16,8 +16,6 @@
 #include "crypto/base/Exception.h"
 #include "crypto/base/Leftovers.h"
 #include "crypto/base/OwnFiles.h"
-#include "crypto/base/endian.h"
-#include "crypto/base/random.h"
 
 namespace vexlo {
 namespace {
