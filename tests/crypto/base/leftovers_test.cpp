@@ -283,6 +283,20 @@ TEST_F(GcmPair, ThatACrashLeftHalfNewIsPutBackByAWriteBesideItWhereverItMoved) {
     EXPECT_THAT(temporary_names(folder), testing::IsEmpty());
 }
 
+TEST_F(GcmPair, ThatAnotherUserPutThereIsNotPlayed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "Giving a file to another user needs root.";
+    KillInsideTheCommit(1);
+    const Bytes new_tag = read_file(folder / "report.tag");
+    for (const std::string& name : temporary_names(folder)) {
+        if (name.find("-j") != std::string::npos) {
+            ASSERT_EQ(::chown((folder / name).c_str(), 65534, 65534), 0);
+        }
+    }
+    FileReplacement::RecoverBeside(folder / "report.tag");
+    EXPECT_EQ(read_file(folder / "report.tag"), new_tag);
+    EXPECT_THAT(temporary_names(folder), testing::IsEmpty());
+}
+
 TEST_F(GcmPair, ThatACrashLeftWholeStaysNew) {
     KillInsideTheCommit(2);
     EXPECT_EQ(Decrypt(new_key), 0);
