@@ -108,7 +108,7 @@ TEST_F(AESPageOutput, AsksBeforeReplacingAFileThatItDidNotWrite) {
     EXPECT_EQ(Records(), 4);  // first.txt, notes.txt twice, list/y.
 }
 
-TEST(OwnFilesAtTheEdge, AZipCannotUnpackOntoTheTables) {
+TEST(OwnFilesAtTheEdge, AZipCannotUnpackOntoTheTablesNorMakeAFolderOfTheirNames) {
     Program app;
     app.Restart([&] {
         app.environment.data_folder = app.Home("Downloads/RecvUnZip/pack");
@@ -124,17 +124,7 @@ TEST(OwnFilesAtTheEdge, AZipCannotUnpackOntoTheTables) {
     EXPECT_THAT(app.Told().toStdString(), testing::HasSubstr(refusal));
     EXPECT_EQ(content_of(app.Data("VexloHist.cds")), table);
     EXPECT_FALSE(QFileInfo::exists(app.Data("harmless.txt")));
-}
 
-TEST(OwnFilesAtTheEdge, AZipCannotMakeAFolderOfAJournalsName) {
-    Program app;
-    app.Restart([&] {
-        app.environment.data_folder = app.Home("Downloads/RecvUnZip/pack");
-        QDir().mkpath(app.environment.data_folder);
-    });
-    app.EncryptFile("SPK", app.Write("a.txt", "a"));
-
-    const QString zip = app.Home("pack.zip");
     TZipFile::Write(zip, {{"VexloHist.cds-journal/x.txt", QByteArray("x")}});
     app.Pick("TEUnZipBtn", {zip});
     EXPECT_THAT(app.Told().toStdString(), testing::HasSubstr(refusal));

@@ -553,6 +553,11 @@ TEST_F(Hostile, AMessageThatArrivesGivesWayToANewSendersAsWell) {
                      {port, Offer(carol, "0", "1000"), tls(), second}};
     for (Client& client : held) ASSERT_TRUE(client.Hears(line("ready")));
 
+    // Only to an offer that is taken up.
+    Client greedy(port, Offer(carol, "0", "9007199254740991"), tls(), {QHostAddress("127.0.0.4")});
+    EXPECT_TRUE(greedy.IsDropped());
+    for (Client& client : held) EXPECT_EQ(client.state(), QAbstractSocket::ConnectedState);
+
     // The newest of the address that holds the most gives way.
     ExpectUnharmed(carol);
     EXPECT_TRUE(held[2].IsDropped());
@@ -584,23 +589,6 @@ TEST_F(Hostile, NoMessageThatWasTakenGivesWayWithinItsSendersShare) {
     carol.profile.ReleaseDeliveries();
     ASSERT_TRUE(eventually([&] { return carol.received.size() == 8; }));
     EXPECT_THAT(carol.Hints(), testing::UnorderedElementsAreArray(hints));
-}
-
-TEST_F(Hostile, AnOfferThatIsRefusedTakesNoOnesPlace) {
-    TetheringSettings settings = network.Settings();
-    settings.max_waiting_messages = 4;
-    Node carol(settings, "carol");
-    const quint16 port = PortOf(carol);
-    const Origin first{QHostAddress("127.0.0.2")}, second{QHostAddress("127.0.0.3")};
-    Client held[] = {{port, Offer(carol, "0", "1000"), tls(), first},
-                     {port, Offer(carol, "0", "1000"), tls(), first},
-                     {port, Offer(carol, "0", "1000"), tls(), first},
-                     {port, Offer(carol, "0", "1000"), tls(), second}};
-    for (Client& client : held) ASSERT_TRUE(client.Hears(line("ready")));
-
-    Client greedy(port, Offer(carol, "0", "9007199254740991"), tls(), {QHostAddress("127.0.0.4")});
-    EXPECT_TRUE(greedy.IsDropped());
-    for (Client& client : held) EXPECT_EQ(client.state(), QAbstractSocket::ConnectedState);
 }
 
 TEST_F(Hostile, MessagesAreDeliveredInTheOrderTaken) {
