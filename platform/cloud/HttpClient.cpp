@@ -119,6 +119,31 @@ private:
     QTimer look_;
 };
 
+/// Runs the steps of a wait, and keeps the first failure until the wait is over: an exception must
+/// not travel through Qt's event loop. After a failure no step runs.
+class Steps {
+public:
+    explicit Steps(QEventLoop& loop) : loop_(loop) {}
+
+    void Run(const std::function<void()>& step) {
+        if (failure_) return;
+        try {
+            step();
+        } catch (...) {
+            failure_ = std::current_exception();
+            loop_.exit(wait_over);
+        }
+    }
+
+    void RaiseAnyFailure() const {
+        if (failure_) std::rethrow_exception(failure_);
+    }
+
+private:
+    QEventLoop& loop_;
+    std::exception_ptr failure_;
+};
+
 int status_of(const QNetworkReply& reply) {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
@@ -169,18 +194,10 @@ HttpReply HttpClient::Exchange(const HttpRequest& request) {
     reply->setReadBufferSize(read_buffer_size);
 
     HttpReply result;
-    std::exception_ptr failure;  // An exception must not travel through Qt's event loop.
     QEventLoop loop;
     Pace pace(timeout_, loop);
-    const auto guarded = [&](const std::function<void()>& step) {
-        if (failure) return;
-        try {
-            step();
-        } catch (...) {
-            failure = std::current_exception();
-            loop.exit(wait_over);
-        }
-    };
+    Steps steps(loop);
+    const auto guarded = [&](const std::function<void()>& step) { steps.Run(step); };
     const auto drain = [&] {
         guarded([&] {
             const QByteArray bytes = reply->readAll();
@@ -212,7 +229,7 @@ HttpReply HttpClient::Exchange(const HttpRequest& request) {
     Wait(loop);
 
     if (reply->bytesAvailable() > 0) drain();
-    if (failure) std::rethrow_exception(failure);
+    steps.RaiseAnyFailure();
     if (!reply->isFinished()) pace.Fail(host, true);
     result.status = status_of(*reply);
     if (result.status < 400 && reply->error() != QNetworkReply::NoError) {
@@ -234,21 +251,15 @@ HttpReply HttpClient::Transmit(const HttpRequest& request) {
 
     QSslSocket socket;
     ReplyReader reader(host, max_body_size);
-    std::exception_ptr failure;
     qint64 queued = 0;
     qint64 written = 0;
     bool complete = false;
     bool broken = false;
     QEventLoop loop;
     Pace pace(timeout_, loop);
+    Steps steps(loop);
     const auto guarded = [&](const std::function<void()>& step) {
-        if (failure || complete) return;
-        try {
-            step();
-        } catch (...) {
-            failure = std::current_exception();
-            loop.exit(wait_over);
-        }
+        if (!complete) steps.Run(step);
     };
     const auto feed = [&] {
         while (queued < total && socket.bytesToWrite() < ahead) {
@@ -304,7 +315,7 @@ HttpReply HttpClient::Transmit(const HttpRequest& request) {
     }
     Wait(loop);
 
-    if (failure) std::rethrow_exception(failure);
+    steps.RaiseAnyFailure();
     if (complete) return std::move(reader.Reply());
     if (!broken) pace.Fail(host, written == total);
     // Once anything has gone out, the service may have carried the request out, unless it has
