@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include "bench/race.h"
+#include "crypto/files/FileStream.h"
 #include "crypto/hash/HashObj.h"
 
 namespace vexlo::bench {

@@ -7,7 +7,7 @@
 #include "app/shell/events.h"
 #include "app/shell/forms.h"
 #include "app/shell/keys.h"
-#include "crypto/base/FileReplacement.h"
+#include "crypto/files/FileReplacement.h"
 #include "platform/conversions.h"
 #include "ui_CipherPage.h"
 

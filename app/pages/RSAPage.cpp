@@ -6,6 +6,7 @@
 #include "app/shell/events.h"
 #include "app/shell/forms.h"
 #include "app/shell/text_form.h"
+#include "crypto/files/FileReplacement.h"
 #include "platform/conversions.h"
 #include "ui_RSAPage.h"
 

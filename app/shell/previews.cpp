@@ -6,7 +6,7 @@
 #include <QImageReader>
 #include <QStringDecoder>
 
-#include "crypto/base/FileStream.h"
+#include "crypto/files/FileStream.h"
 #include "platform/conversions.h"
 
 namespace vexlo {

@@ -1,9 +1,9 @@
 #include "crypto/aes/AESGCM.h"
 
 #include "crypto/aes/aes.h"
-#include "crypto/base/FileReplacement.h"
 #include "crypto/base/codecs.h"
 #include "crypto/base/text.h"
+#include "crypto/files/FileReplacement.h"
 
 namespace vexlo {
 namespace {

@@ -2,7 +2,6 @@
 
 #include "crypto/base/CryptBase.h"
 #include "crypto/base/Exception.h"
-#include "crypto/base/FileReplacement.h"
 #include "crypto/base/codecs.h"
 #include "crypto/base/random.h"
 #include "crypto/base/text.h"

@@ -1,19 +1,28 @@
 #include "crypto/base/random.h"
 
-#include "crypto/base/Exception.h"
-#include "crypto/base/FileStream.h"
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "crypto/base/endian.h"
+#include "crypto/base/types.h"
 
 namespace vexlo {
 namespace {
 
 crypto_status read_device(const char* device, ByteSpan buffer) {
-    try {
-        return TFileStream(device).Fill(buffer) == buffer.size() ? status::ok
-                                                                 : status::random_failed;
-    } catch (const EFileError&) {
-        return status::random_failed;
+    const int descriptor = ::open(device, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return status::random_failed;
+    std::size_t have = 0;
+    while (have < buffer.size()) {
+        const ssize_t got = ::read(descriptor, buffer.data() + have, buffer.size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        have += static_cast<std::size_t>(got);
     }
+    ::close(descriptor);
+    return have == buffer.size() ? status::ok : status::random_failed;
 }
 
 }  // namespace

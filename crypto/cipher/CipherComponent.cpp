@@ -1,8 +1,8 @@
 #include "crypto/cipher/CipherComponent.h"
 
-#include "crypto/base/FileReplacement.h"
 #include "crypto/base/random.h"
 #include "crypto/base/text.h"
+#include "crypto/files/FileReplacement.h"
 
 namespace vexlo {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "crypto/base/FileStream.h"
 #include "crypto/base/codecs.h"
 #include "crypto/base/masks.h"
 #include "crypto/base/text.h"
+#include "crypto/files/FileStream.h"
 
 namespace vexlo {
 

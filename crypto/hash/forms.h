@@ -4,7 +4,7 @@
 #include <array>
 #include <exception>
 
-#include "crypto/base/FileStream.h"
+#include "crypto/files/FileStream.h"
 
 /// The forms that every hash comes in, written once over its incremental core. A core has
 /// `Update(ByteView)` and `Finish(ByteSpan)`; each form fills all of `output`.

@@ -7,7 +7,7 @@
 #include <QSet>
 #include <algorithm>
 
-#include "crypto/base/FileReplacement.h"
+#include "crypto/files/FileReplacement.h"
 #include "platform/conversions.h"
 
 namespace vexlo {

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "crypto/base/FileReplacement.h"
+#include "crypto/files/FileReplacement.h"
 #include "platform/conversions.h"
 #include "platform/secrets/Vault.h"
 

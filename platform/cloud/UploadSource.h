@@ -5,7 +5,7 @@
 #include <future>
 #include <optional>
 
-#include "crypto/base/FileStream.h"
+#include "crypto/files/FileStream.h"
 #include "platform/cloud/HttpClient.h"
 
 namespace vexlo {

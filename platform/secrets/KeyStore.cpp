@@ -4,8 +4,8 @@
 #include <QFile>
 #include <utility>
 
-#include "crypto/base/FileReplacement.h"
 #include "crypto/base/random.h"
+#include "crypto/files/FileReplacement.h"
 #include "platform/conversions.h"
 
 namespace vexlo {

@@ -5,8 +5,8 @@
 #include <map>
 #include <optional>
 
-#include "crypto/base/OwnFiles.h"
 #include "crypto/base/wipe.h"
+#include "crypto/files/OwnFiles.h"
 #include "platform/secrets/Keychain.h"
 
 namespace vexlo {

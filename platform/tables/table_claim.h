@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "crypto/base/OwnFiles.h"
+#include "crypto/files/OwnFiles.h"
 
 namespace vexlo {
 

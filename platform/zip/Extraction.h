@@ -3,7 +3,7 @@
 #include <deque>
 #include <vector>
 
-#include "crypto/base/FileReplacement.h"
+#include "crypto/files/FileReplacement.h"
 
 namespace vexlo {
 

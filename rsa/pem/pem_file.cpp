@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "crypto/base/FileStream.h"
+#include "crypto/files/FileStream.h"
 
 namespace vexlo::pem {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "crypto/files/FileStream.h"
 #include "crypto/hash/HashObj.h"
 #include "tests/crypto/hash/peer.h"
 #include "tests/support/TemporaryFolder.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <system_error>
 
-#include "crypto/base/FileStream.h"
+#include "crypto/files/FileStream.h"
 
 namespace vexlo {
 

@@ -9,6 +9,7 @@
 
 #include "crypto/aes/AESObj.h"
 #include "crypto/base/MiscObj.h"
+#include "crypto/files/FileReplacement.h"
 #include "tests/support/Mounts.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/data.h"

@@ -11,7 +11,7 @@
 namespace vexlo {
 
 /// The hidden files that a write waits in until it is put in place, and what a killed process
-/// leaves of them. For `FileReplacement`.
+/// leaves of them. For `FileReplacement` alone: nothing outside crypto/files/ includes this.
 ///
 /// A process that names files in a folder holds a lock on a file `.vexlo-<H>` there, H being
 /// digits, for as long as it has any; it names them after it: `.vexlo-<H>-<digits>` for a file

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "crypto/base/MiscObj.h"
+#include "crypto/files/FileReplacement.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/data.h"

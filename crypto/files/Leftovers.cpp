@@ -1,4 +1,4 @@
-#include "crypto/base/Leftovers.h"
+#include "crypto/files/Leftovers.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <unistd.h>
 
-#include "crypto/base/FileReplacement.h"
-#include "crypto/base/OwnFiles.h"
+#include "crypto/files/FileReplacement.h"
+#include "crypto/files/OwnFiles.h"
 #include "tests/support/Mounts.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/data.h"

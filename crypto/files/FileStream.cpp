@@ -1,4 +1,4 @@
-#include "crypto/base/FileStream.h"
+#include "crypto/files/FileStream.h"
 
 #include <cerrno>
 

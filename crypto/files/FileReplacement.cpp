@@ -1,4 +1,4 @@
-#include "crypto/base/FileReplacement.h"
+#include "crypto/files/FileReplacement.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "crypto/base/Exception.h"
-#include "crypto/base/Leftovers.h"
-#include "crypto/base/OwnFiles.h"
+#include "crypto/files/Leftovers.h"
+#include "crypto/files/OwnFiles.h"
 
 namespace vexlo {
 namespace {

@@ -1,4 +1,4 @@
-#include "crypto/base/OwnFiles.h"
+#include "crypto/files/OwnFiles.h"
 
 #include <algorithm>
 #include <mutex>
