@@ -25,7 +25,7 @@ Features detect() {
     const bool sse41 = __builtin_cpu_supports("sse4.1");
     add(aes, sse41 && __builtin_cpu_supports("aes"));
     add(clmul, sse41 && __builtin_cpu_supports("pclmul"));
-    add(sha256, sse41 && (ebx & bit_SHA));
+    add(sha1 | sha256, sse41 && (ebx & bit_SHA));
     add(bmi2, __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2"));
     add(adx, ebx & bit_ADX);
     add(avx2, __builtin_cpu_supports("avx2"));
@@ -43,7 +43,7 @@ Features detect() {
     return found;
 }
 
-std::atomic<Features> permitted{~none};
+std::atomic<Features> permitted{all};
 
 }  // namespace
 

@@ -15,12 +15,16 @@ inline constexpr Features adx = 1U << 4;
 inline constexpr Features avx2 = 1U << 5;
 inline constexpr Features avx512 = 1U << 6;  ///< F, VL and BW.
 inline constexpr Features vaes = 1U << 7;    ///< VAES and VPCLMULQDQ, with AVX2.
+inline constexpr Features sha1 = 1U << 8;    ///< SHA-NI with SSE4.1.
+
+inline constexpr Features all = ~none;
 
 /// Whether all of `wanted` may be used. Cheap enough to ask once for each buffer.
 [[nodiscard]] bool has(Features wanted);
 
-/// While it lives, the whole process uses no feature outside `allowed`. For tests, which run the
-/// same vectors through every kernel.
+/// While it lives, the whole process uses no feature outside `allowed`: `all & ~vaes` leaves out
+/// the kernels that need VAES. For tests, which run the same vectors through every kernel, and for
+/// benchmarks, which time the narrower kernels on a processor that has wider ones.
 class Restriction {
 public:
     explicit Restriction(Features allowed);

@@ -21,8 +21,16 @@ using Sha1 = BlockHash<Sha1Algorithm>;
 /// Writes the 20 bytes of the digest, which may overlap the message. Always succeeds.
 crypto_status sha1_hash(const std::uint8_t* message, std::size_t length, std::uint8_t* output);
 
-/// Writes the constant of each of the 80 rounds.
+inline constexpr unsigned sha1_rounds = 80;
+
+/// Writes the constant of each of the rounds.
 void sha1_init_k(std::uint32_t* k);
+
+/// The constant of round `t`, from 0 to 79.
+constexpr std::uint32_t sha1_constant(unsigned t) {
+    constexpr std::uint32_t constants[] = {0x5A827999, 0x6ED9EBA1, 0x8F1BBCDC, 0xCA62C1D6};
+    return constants[t / 20];
+}
 
 constexpr std::uint32_t sha1_rotl(std::uint32_t x, int count) {
     return std::rotl(x, count);

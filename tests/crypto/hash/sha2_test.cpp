@@ -29,7 +29,7 @@ Bytes hmac_of(unsigned bits, ByteView key, ByteView message) {
 class Sha2Kernel : public KernelTest {};
 INSTANTIATE_TEST_SUITE_P(, Sha2Kernel,
                          testing::Values(Kernel{"portable", cpu::none},
-                                         Kernel{"sha_instructions", cpu::sha256},
+                                         Kernel{"sha_instructions", cpu::sha1 | cpu::sha256},
                                          Kernel{"avx2", cpu::avx2 | cpu::bmi2}),
                          KernelTest::Name);
 
