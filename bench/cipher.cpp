@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "bench/race.h"
+#include "crypto/base/cpu.h"
 #include "tests/crypto/cipher/files.h"
 #include "tests/crypto/cipher/openssl.h"
 #include "tests/support/data.h"
@@ -27,8 +28,8 @@ constexpr TextView key_text = u"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF";
 constexpr std::array<std::uint8_t, 32> peer_key{1};
 constexpr std::array<std::uint8_t, 16> peer_iv{2};
 
-/// Gives the number of bytes that it wrote to `output`.
-using Crypt = std::function<std::size_t(ByteView chunk, std::uint8_t* output)>;
+/// Gives the bytes to write: what it wrote to `output`, or the chunk itself.
+using Crypt = std::function<ByteView(ByteView chunk, std::uint8_t* output)>;
 
 void peer_loop(const Crypt& crypt) {
     const int source = ::open(large_file().c_str(), O_RDONLY);
@@ -36,8 +37,10 @@ void peer_loop(const Crypt& crypt) {
     Bytes input(160'000);
     Bytes output(input.size() + 16);
     for (ssize_t count; (count = ::read(source, input.data(), input.size())) > 0;) {
-        const std::size_t size = crypt(ByteView(input).first(count), output.data());
-        if (::write(target, output.data(), size) < 0) throw Exception("The peer cannot write");
+        const ByteView result = crypt(ByteView(input).first(count), output.data());
+        if (::write(target, result.data(), result.size()) < 0) {
+            throw Exception("The peer cannot write");
+        }
     }
     ::close(source);
     ::close(target);
@@ -46,7 +49,9 @@ void peer_loop(const Crypt& crypt) {
 /// The peer is spared the last block and the tag, so any noise serves it as ciphertext.
 void openssl_loop(Direction direction, const std::string& mode) {
     OpenSslAes peer(direction, mode, peer_key, ByteView(peer_iv).first(mode == "GCM" ? 12 : 16));
-    peer_loop([&](ByteView chunk, std::uint8_t* output) { return peer.Update(chunk, output); });
+    peer_loop([&](ByteView chunk, std::uint8_t* output) {
+        return ByteView(output, peer.Update(chunk, output));
+    });
 }
 
 template <class Cipher>
@@ -59,8 +64,13 @@ void cryptopp_loop(Direction direction) {
     peer->SetKeyWithIV(peer_key.data(), peer_key.size(), peer_iv.data());
     peer_loop([&](ByteView chunk, std::uint8_t* output) {
         peer->ProcessData(output, chunk.data(), chunk.size());
-        return chunk.size();
+        return ByteView(output, chunk.size());
     });
+}
+
+/// What the slowest cipher could not beat: the file read and written as it is.
+void copy_loop(Direction) {
+    peer_loop([](ByteView chunk, std::uint8_t*) { return chunk; });
 }
 
 template <class Component>
@@ -82,7 +92,14 @@ void race_files(benchmark::State& state, Direction direction, Component& cipher,
     race(state, ours, peer_name, [&] { peer(direction); });
 }
 
-void aes(benchmark::State& state, Direction direction, TAESType type, const char* mode) {
+/// Our kernels may use every instruction but those in `left_out`.
+cpu::Restriction leaving_out(cpu::Features left_out) {
+    return cpu::Restriction(cpu::all & ~left_out);
+}
+
+void aes(benchmark::State& state, Direction direction, TAESType type, const char* mode,
+         cpu::Features left_out) {
+    const cpu::Restriction restriction = leaving_out(left_out);
     TAESEncryption cipher;
     cipher.SetKeyLength(TAESKeyLength::kl256);
     cipher.SetType(type);
@@ -90,11 +107,19 @@ void aes(benchmark::State& state, Direction direction, TAESType type, const char
                [&](Direction way) { openssl_loop(way, mode); });
 }
 
-void gcm(benchmark::State& state, Direction direction) {
+void gcm(benchmark::State& state, Direction direction, cpu::Features left_out) {
+    const cpu::Restriction restriction = leaving_out(left_out);
     TAESGCM cipher;
     cipher.SetKeyLength(TAESKeyLength::kl256);
     race_files(state, direction, cipher, "openssl",
                [](Direction way) { openssl_loop(way, "GCM"); });
+}
+
+void gcm_against_copy(benchmark::State& state, Direction direction, cpu::Features left_out) {
+    const cpu::Restriction restriction = leaving_out(left_out);
+    TAESGCM cipher;
+    cipher.SetKeyLength(TAESKeyLength::kl256);
+    race_files(state, direction, cipher, "copy", copy_loop);
 }
 
 void speck(benchmark::State& state, Direction direction) {
@@ -120,10 +145,17 @@ void salsa(benchmark::State& state, Direction direction) {
                 ->Iterations(5)
                 ->Unit(benchmark::kMillisecond);
         };
-        add("aes_cbc", aes, atCBC, "CBC");
-        add("aes_ofb", aes, atOFB, "OFB");
-        add("aes_ctr", aes, atCTR, "CTR");
-        add("aes_gcm", gcm);
+        // Where the processor has wider kernels, the AES-NI ones run alone too, in rows of their
+        // own: most processors have no others.
+        for (const cpu::Features left_out : {cpu::none, cpu::vaes}) {
+            if (left_out != cpu::none && !cpu::has(left_out)) continue;
+            const std::string kernel = left_out == cpu::none ? "" : "/aes_ni";
+            add("aes_cbc" + kernel, aes, atCBC, "CBC", left_out);
+            add("aes_ofb" + kernel, aes, atOFB, "OFB", left_out);
+            add("aes_ctr" + kernel, aes, atCTR, "CTR", left_out);
+            add("aes_gcm" + kernel, gcm, left_out);
+            add("aes_gcm_against_copy" + kernel, gcm_against_copy, left_out);
+        }
         add("speck_cbc", speck);
         add("salsa20", salsa);
     }
