@@ -11,7 +11,8 @@ __m128i load(const void* memory) {
     return _mm_loadu_si128(static_cast<const __m128i*>(memory));
 }
 
-/// Four rounds of group `t` / 20. The instruction takes the group only as an immediate.
+/// Four rounds with the function and constant of rounds 20 * `group` to 20 * `group` + 19. The
+/// instruction takes the group only as an immediate.
 [[gnu::always_inline, gnu::target("sha")]] inline __m128i four_rounds(__m128i abcd, __m128i input,
                                                                       unsigned group) {
     switch (group) {
