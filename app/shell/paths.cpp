@@ -115,9 +115,15 @@ QString shortened_in_the_middle(const QString& name, qsizetype most) {
 QString shown_plainly(const QString& text, qsizetype longest) {
     QString shown;
     bool cut = false;
-    for_each_code_point(text, [&](char32_t, QStringView units, Shows shows) {
+    bool in_a_gap = false;  // Whether the last that showed was a blank, a break or a space.
+    for_each_code_point(text, [&](char32_t code, QStringView units, Shows shows) {
         if (cut || shows == Shows::as_nothing) return;
-        if (shows == Shows::as_a_break) units = shown.endsWith(u' ') ? QStringView() : u" ";
+        // A run of blanks of any kind is one space, or it could push a false extension out of
+        // sight: "invoice.pdf", ninety blanks, ".exe".
+        const bool gap = shows == Shows::as_a_break || is_blank_letter(code) ||
+                         QChar::category(code) == QChar::Separator_Space;
+        if (gap) units = in_a_gap ? QStringView() : u" ";
+        in_a_gap = gap;
         cut = shown.size() + units.size() > longest;
         if (!cut) shown += units;
     });

@@ -41,8 +41,9 @@ inline constexpr QChar FILE_DELIM = u'/';
 inline constexpr qsizetype longest_shown = 100;
 
 /// `text`, from a peer, a zip or a cloud service, with nothing that would hide what it says or
-/// break it in lines: each run of control characters and line or paragraph separators becomes one
-/// space, format characters and lone surrogates go, and the ends are trimmed. Beyond `longest`
+/// break it in lines: each run of control characters, line or paragraph separators, spaces of any
+/// kind and letters that draw nothing becomes one space, format characters and lone surrogates go,
+/// and the ends are trimmed. Beyond `longest`
 /// units, "…" stands for the rest.
 [[nodiscard]] QString shown_plainly(const QString& text, qsizetype longest = longest_shown);
 

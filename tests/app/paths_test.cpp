@@ -82,6 +82,9 @@ TEST(ShownPlainly, KeepsWhatShowsAndBreaksNoLine) {
         {QString::fromUtf8("line\u2028\tbreak\u2029"), "line break"},
         {QString::fromUtf8("emoji \U0001F600"), QString::fromUtf8("emoji \U0001F600")},
         {QString("lone") + QChar(0xD800), "lone"},
+        // Runs of blanks of every kind are one space, however long.
+        {"invoice.pdf" + QString(90, u'\u2800') + ".exe", "invoice.pdf .exe"},
+        {QString::fromUtf8("a\u3000\u00A0 \u3164\u115F\r\nb  c"), "a b c"},
     };
     for (const auto& [text, shown] : cases)
         EXPECT_EQ(shown_plainly(text), shown) << text.toStdString();
