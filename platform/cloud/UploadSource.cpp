@@ -1,5 +1,7 @@
 #include "platform/cloud/UploadSource.h"
 
+#include <sys/stat.h>
+
 #include <QFileInfo>
 #include <algorithm>
 #include <utility>
@@ -11,6 +13,7 @@ namespace vexlo {
 UploadSource::UploadSource(const QString& path, Progress progress)
     : file_(to_path(path)),
       name_(QFileInfo(path).fileName()),
+      version_(VersionNow()),
       size_(static_cast<qint64>(file_.Size())),
       progress_(std::move(progress)) {}
 
@@ -22,7 +25,7 @@ HttpRequest UploadSource::Piece(const QByteArray& method, const QUrl& url, qint6
     const bool foreseen = ahead && ahead->offset == offset && ahead->count == count;
     Loaded piece = ahead ? ahead->piece.get() : Loaded();
     // It may have changed since that was read.
-    if (foreseen && std::cmp_not_equal(file_.Size(), size_)) Load(offset, 0);
+    if (foreseen) RequireUnchanged();
     if (!foreseen) piece = Load(offset, count);
     request.body = std::move(piece.bytes);
     last_digest_ = std::move(piece.digest);
@@ -46,11 +49,34 @@ UploadSource::Loaded UploadSource::Load(qint64 offset, qint64 count) {
     QByteArray bytes(count, Qt::Uninitialized);
     const ByteSpan span(reinterpret_cast<std::uint8_t*>(bytes.data()), count);
     file_.SetPosition(offset);
-    if (file_.Fill(span) != span.size() || std::cmp_not_equal(file_.Size(), size_)) {
-        fail(QString("The file \"%1\" changed while it was being uploaded.").arg(name_));
-    }
+    if (file_.Fill(span) != span.size()) ChangedAfterAll();
+    RequireUnchanged();
     QByteArray digest = digest_ ? digest_(bytes) : QByteArray();
     return {std::move(bytes), std::move(digest)};
+}
+
+std::optional<UploadSource::Version> UploadSource::VersionNow() const {
+    struct stat info {};
+    if (::stat(file_.Path().c_str(), &info) != 0) return std::nullopt;
+#ifdef __APPLE__
+    const timespec modified = info.st_mtimespec, changed = info.st_ctimespec;
+#else
+    const timespec modified = info.st_mtim, changed = info.st_ctim;
+#endif
+    return Version{info.st_dev,      info.st_ino,      static_cast<std::uint64_t>(info.st_size),
+                   modified.tv_sec,  modified.tv_nsec, changed.tv_sec,
+                   changed.tv_nsec};
+}
+
+void UploadSource::RequireUnchanged() const {
+    const std::optional<Version> now = VersionNow();
+    if (!version_ || now != version_ || std::cmp_not_equal(file_.Size(), size_)) {
+        ChangedAfterAll();
+    }
+}
+
+void UploadSource::ChangedAfterAll() const {
+    fail(QString("The file \"%1\" changed while it was being uploaded.").arg(name_));
 }
 
 HttpRequest UploadSource::Range(const QUrl& url, qint64 offset, qint64 count) {

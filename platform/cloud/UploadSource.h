@@ -25,7 +25,8 @@ public:
     [[nodiscard]] qint64 Size() const { return size_; }
 
     /// A request that carries up to `count` bytes from `offset` on, and reports their progress.
-    /// It is `repeatable` unless it completes the file. Raises when the file has changed its size.
+    /// It is `repeatable` unless it completes the file. Raises when the file has changed since it
+    /// was opened.
     [[nodiscard]] HttpRequest Piece(const QByteArray& method, const QUrl& url, qint64 offset,
                                     qint64 count);
 
@@ -40,11 +41,23 @@ public:
     [[nodiscard]] HttpRequest Range(const QUrl& url, qint64 offset, qint64 count);
 
 private:
+    /// What tells one version of a file from another: which file the path leads to, its size and
+    /// its times. A file that is edited in place may keep its size.
+    struct Version {
+        std::uint64_t device, inode, size;
+        std::int64_t modified_seconds, modified_nanoseconds, changed_seconds, changed_nanoseconds;
+        bool operator==(const Version&) const = default;
+    };
+    [[nodiscard]] std::optional<Version> VersionNow() const;
+    /// Raises unless the path still leads to the file as it was when it was opened.
+    void RequireUnchanged() const;
+    [[noreturn]] void ChangedAfterAll() const;
+
     struct Loaded {
         QByteArray bytes;
         QByteArray digest;
     };
-    /// A piece and its digest. Raises when the file has changed its size.
+    /// A piece and its digest. Raises when the file has changed.
     Loaded Load(qint64 offset, qint64 count);
 
     /// The piece after the last, read while that one travels.
@@ -56,6 +69,7 @@ private:
 
     TFileStream file_;
     QString name_;
+    std::optional<Version> version_;
     qint64 size_;
     Progress progress_;
     std::function<QByteArray(const QByteArray&)> digest_;

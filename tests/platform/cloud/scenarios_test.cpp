@@ -275,8 +275,27 @@ TEST_P(Scenario, AnUploadEndsWhenItIsAbortedOrItsFileChanges) {
     server_->tamper = [&](const Request&, Response&) { client_->Abort(); };
     EXPECT_THROW(upload(), ECloudAborted);
 
-    server_->tamper = [&](const Request&, Response&) { QFile::resize(path, 100); };
-    EXPECT_THAT(raised_message(upload), HasSubstr("changed while it was being uploaded"));
+    // Cut short, edited in place with its size kept, and put aside for another file.
+    const std::function<void()> changes[] = {
+        [&] { QFile::resize(path, 100); },
+        [&] {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.seek(15 << 20);
+            file.write("edited");
+        },
+        [&] {
+            ASSERT_TRUE(QFile::rename(path, path + ".old"));
+            LocalFile("file", QByteArray(20 << 20, 'x'));
+        },
+    };
+    for (const auto& change : changes) {
+        LocalFile("file", QByteArray(20 << 20, 'x'));
+        server_->tamper = [&, changed = false](const Request&, Response&) mutable {
+            if (!std::exchange(changed, true)) change();
+        };
+        EXPECT_THAT(raised_message(upload), HasSubstr("changed while it was being uploaded"));
+    }
 
     EXPECT_THAT(server_->drive.Paths(), IsEmpty());
 }
