@@ -142,6 +142,20 @@ TCloudItem TCloudStorage::Upload(const TCloudItem* target, const QString& path) 
         path, [&](qint64 position, qint64 total) { emit OnUploadProgress(path, position, total); });
     TCloudItem item =
         Created(parent_id, file.Name(), file.Size(), [&] { return Store(parent_id, file); });
+    // A service that kept less, or took the file for another, has not kept this one. A name may
+    // come back in another normal form.
+    if (item.Size != file.Size()) {
+        fail(QString("%1 holds %L2 bytes for the %L3 of \"%4\", so the upload failed.")
+                 .arg(name_)
+                 .arg(item.Size)
+                 .arg(file.Size())
+                 .arg(file.Name()));
+    }
+    if (item.FileName.normalized(QString::NormalizationForm_C) !=
+        file.Name().normalized(QString::NormalizationForm_C)) {
+        fail(QString("%1 kept \"%2\" as \"%3\", so the upload failed.")
+                 .arg(name_, file.Name(), item.FileName));
+    }
     emit OnUploadProgress(path, file.Size(), file.Size());
     return item;
 }

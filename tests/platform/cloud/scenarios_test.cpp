@@ -91,6 +91,24 @@ TEST_P(Scenario, CarriesFilesOfAnySizeInBoundedPieces) {
     for (const Request& request : server_->requests) EXPECT_LE(request.body.size(), 8 << 20);
 }
 
+TEST_P(Scenario, CallsNothingUploadedThatTheServiceKeptOtherwise) {
+    // The answer to the request that completes the file tells of fewer bytes, or another name.
+    const std::pair<QByteArray, QByteArray> answers[] = {
+        {"20971521", "8388608"}, {"\"name\":\"mine\"", "\"name\":\"other\""}};
+    for (const auto& [told, instead] : answers) {
+        server_->tamper = [&](const Request& request, Response& response) {
+            if (request.method != "GET") response.body.replace(told, instead);
+        };
+        const QString path = LocalFile("mine", QByteArray((20 << 20) + 1, 'm'));
+        EXPECT_THAT(raised_message([&] { client_->Upload(nullptr, path); }),
+                    HasSubstr(instead == "8388608"
+                                  ? "holds 8,388,608 bytes for the 20,971,521 of \"mine\", so the "
+                                    "upload failed."
+                                  : "kept \"mine\" as \"other\", so the upload failed."));
+        server_->drive.ByPath("mine")->trashed = true;
+    }
+}
+
 TEST_P(Scenario, NeverReplacesOrDoublesAnItem) {
     server_->drive.Put("folder/");
     RemoteFile("it's", "theirs");

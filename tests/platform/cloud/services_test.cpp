@@ -65,6 +65,20 @@ TEST_F(OneDrive, BeginsAListingAgainWhenItIsGoneButNotForEver) {
     EXPECT_THROW(client_->GetDriveInfo(), ECloudRefusal);
 }
 
+TEST_F(Google, TakesNoEarlyEndOfAnUploadForDone) {
+    QList<qint64> positions;
+    QObject::connect(client_.get(), &TCloudStorage::OnUploadProgress,
+                     [&](const QString&, qint64 position) { positions.append(position); });
+    server_->Inject("PUT /upload/.*", json_response(200, {{"id", "early"},
+                                                          {"name", "big"},
+                                                          {"size", "8388608"},
+                                                          {"parents", QJsonArray{"root"}}}));
+    EXPECT_THAT(raised_message(
+                    [&] { client_->Upload(nullptr, LocalFile("big", QByteArray(20 << 20, 'b'))); }),
+                HasSubstr("holds 8,388,608 bytes for the 20,971,520 of \"big\""));
+    EXPECT_EQ(positions.last(), 8 << 20);
+}
+
 TEST(HttpClient, RefusesPlainHttpUnlessAllowed) {
     const LoopbackServer server([](const Request&) { return Response(); });
     HttpClient client(std::chrono::seconds(60), false);
