@@ -97,7 +97,7 @@ QList<TCloudItem> TCloudBoxNetDrive::ListItems() {
             for (const QJsonValue entry : wire::required_array(page["entries"])) {
                 if (entry["type"] == "web_link") continue;  // A bookmark has no content.
                 TCloudItem item = to_item(entry, folder);
-                if (!pages.Take(entry["type"].toString() + ':' + item.Id)) continue;
+                if (!pages.Take(item, entry["type"].toString())) continue;
                 if (item.IsFolder()) {
                     require_showable_depth(depth + 1);
                     folders.push_back({item.Id, depth + 1});

@@ -125,7 +125,7 @@ QList<TCloudItem> TCloudDropBox::ListItems() {
             const bool folder = entry[".tag"] == "folder";
             const TCloudItem item =
                 to_item(entry, folder ? TCloudItemType::ciFolder : TCloudItemType::ciFile);
-            pages.Take(item.Id);
+            pages.Take(item);
             if (entry[".tag"] == "deleted") {
                 items.remove(item.Id);
             } else {

@@ -95,7 +95,7 @@ QList<TCloudItem> TCloudGDrive::Search(const QString& condition) {
         const QJsonObject page = Call({"GET", wire::address(endpoint_.api + "/files", query)});
         for (const QJsonValue file : wire::required_array(page["files"])) {
             TCloudItem item = to_item(file);
-            if (pages.Take(item.Id)) items.append(std::move(item));
+            if (pages.Take(item)) items.append(std::move(item));
         }
         page_token = page["nextPageToken"].toString();
         pages.Follow(page_token);

@@ -70,7 +70,7 @@ QList<TCloudItem> TCloudOneDrive::ListItems() {
         const QJsonObject page = Accepted(reply);
         for (const QJsonValue entry : wire::required_array(page["value"])) {
             const TCloudItem item = to_item(entry);
-            pages.Take(item.Id);
+            pages.Take(item);
             if (entry["root"].isObject()) {
                 root_id = item.Id;
             } else if (entry["deleted"].isObject()) {

@@ -305,18 +305,32 @@ bool TCloudStorage::IsOwn(const QUrl& url) const {
         [&](const QString& own) { return !own.isEmpty() && wire::same_origin(url, QUrl(own)); });
 }
 
-bool TCloudStorage::PageTrail::Take(const QString& id) {
+bool TCloudStorage::PageTrail::Take(const TCloudItem& item, const QString& kind) {
     // Far beyond a real drive, and still within what a tree can show.
     constexpr qsizetype most_items = 1'000'000;
-    if (items_.contains(id)) return false;
+    const QByteArray key =
+        QCryptographicHash::hash((kind + '\n' + item.Id).toUtf8(), QCryptographicHash::Sha256);
+    if (items_.contains(key)) return false;
     if (items_.size() == most_items) {
         fail(QString("%1 lists more than %L2 items, more than Vexlo can show.")
                  .arg(storage_.name_)
                  .arg(most_items));
     }
-    items_.insert(id);
+    Count(item.Id.size() + item.ParentId.size() + item.FileName.size());
+    items_.insert(key);
     took_new_ = true;
     return true;
+}
+
+void TCloudStorage::PageTrail::Count(qsizetype text_size) {
+    // Some 250 characters for each of a million items: ids may be long, and Dropbox's are paths.
+    constexpr qsizetype most_bytes = qsizetype(512) << 20;
+    bytes_ += text_size * qsizetype(sizeof(QChar));
+    if (bytes_ > most_bytes) {
+        fail(QString("%1 lists items whose ids and names pass %2 MiB, more than Vexlo can hold.")
+                 .arg(storage_.name_)
+                 .arg(most_bytes >> 20));
+    }
 }
 
 void TCloudStorage::PageTrail::Follow(const QString& page, const QString& folder) {
@@ -326,6 +340,7 @@ void TCloudStorage::PageTrail::Follow(const QString& page, const QString& folder
         fail(QString("%1 sent a listing that goes round in a circle.").arg(storage_.name_));
     }
     pages_.insert(digest);
+    Count(page.size());
 
     // A service may send a short or empty page before the rest, but not page after page of them.
     constexpr int most_fruitless_pages_in_a_row = 100;

@@ -110,19 +110,23 @@ protected:
     class PageTrail {
     public:
         explicit PageTrail(const TCloudStorage& storage) : storage_(storage) {}
-        /// Whether the item `id` is new to this listing. Raises past the most items that one
+        /// Whether the item is new to this listing, where `kind` and its id tell it from every
+        /// other. Raises past the most items, or the most bytes of ids, names and markers, that one
         /// listing may hold.
-        bool Take(const QString& id);
+        bool Take(const TCloudItem& item, const QString& kind = {});
         /// Raises when `page` was followed before, in the same `folder` where a listing walks
         /// them one by one, or when it is the next of too many pages in a row that took no new
         /// item.
         void Follow(const QString& page, const QString& folder = {});
 
     private:
+        void Count(qsizetype text_size);
+
         const TCloudStorage& storage_;
-        /// Digests, which stay small whatever a service sends as a marker.
+        /// Digests, which stay small whatever a service sends as an id or a marker.
         QSet<QByteArray> pages_;
-        QSet<QString> items_;
+        QSet<QByteArray> items_;
+        qsizetype bytes_ = 0;
         bool took_new_ = false;
         int fruitless_in_a_row_ = 0;
     };

@@ -1,10 +1,10 @@
 #include "platform/cloud/UploadSource.h"
 
-#include <sys/stat.h>
-
 #include <QFileInfo>
 #include <algorithm>
 #include <utility>
+
+#include <sys/stat.h>
 
 #include "platform/conversions.h"
 
@@ -63,8 +63,8 @@ std::optional<UploadSource::Version> UploadSource::VersionNow() const {
 #else
     const timespec modified = info.st_mtim, changed = info.st_ctim;
 #endif
-    return Version{info.st_dev,      info.st_ino,      static_cast<std::uint64_t>(info.st_size),
-                   modified.tv_sec,  modified.tv_nsec, changed.tv_sec,
+    return Version{info.st_dev,     info.st_ino,      static_cast<std::uint64_t>(info.st_size),
+                   modified.tv_sec, modified.tv_nsec, changed.tv_sec,
                    changed.tv_nsec};
 }
 

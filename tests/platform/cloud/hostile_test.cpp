@@ -298,6 +298,30 @@ TEST_P(Bounds, AListingHoldsNoNameLongerThanARealOne) {
     }
 }
 
+TEST_F(Box, HoldsAListingOfLongIdsWithinItsBoundAndKeepsTheLastOne) {
+    RemoteFile("kept");
+    // Ids of the longest kind, 400 to a page of 26 MB, on 12 pages: 5,000 items with 640 MiB of
+    // ids, which the listing would otherwise take in whole.
+    int pages = 0;
+    server_->tamper = [&](const Request& request, Response& response) {
+        if (!request.Is("GET /2.0/folders/0/items")) return;
+        QJsonArray entries;
+        for (int entry = 0; entry < 400; ++entry) {
+            const QString id =
+                QString::number(pages * 400 + entry).leftJustified(wire::longest_id, u'-');
+            entries.append(QJsonObject{{"type", "file"}, {"id", id}, {"name", "n"}, {"size", 1}});
+        }
+        const QString next = ++pages < 12 ? "at+/=" + QString::number(pages) : QString();
+        response.status = 200;
+        response.body = QJsonDocument(QJsonObject{{"entries", entries}, {"next_marker", next}})
+                            .toJson(QJsonDocument::Compact);
+    };
+    EXPECT_EQ(raised_message([&] { client_->GetDriveInfo(); }),
+              "Box lists items whose ids and names pass 512 MiB, more than Vexlo can hold.");
+    EXPECT_EQ(pages, 11);
+    EXPECT_EQ(Item("kept").Size, 6);
+}
+
 TEST_F(Box, WalksNoFolderDeeperThanCanBeShown) {
     RemoteFile("kept");
     server_->drive.Put(QString("f/").repeated(max_folder_depth + 500));
