@@ -16,26 +16,22 @@
 #include "crypto/base/Exception.h"
 #include "crypto/files/Leftovers.h"
 #include "crypto/files/OwnFiles.h"
+#include "crypto/files/disk.h"
 
 namespace vexlo {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr mode_t private_mode = S_IRUSR | S_IWUSR;
-
-fs::path folder_of(const fs::path& path) {
-    return path.has_parent_path() ? path.parent_path() : ".";
-}
-
 /// The file that would be replaced, if there is one.
 std::optional<struct stat> inspect_target(const fs::path& target) {
-    struct stat info {};
-    if (::lstat(target.c_str(), &info) != 0) {
+    if (is_temporary_name(target.filename().native())) throw ETemporaryName(target);
+    const auto info = inspect(target);
+    if (!info) {
         if (errno == ENOENT && target.has_filename()) return std::nullopt;
         throw EFileError("create", target, errno);
     }
-    if (!S_ISREG(info.st_mode)) throw EFileError("replace", target, "It is not a regular file");
+    if (!S_ISREG(info->st_mode)) throw EFileError("replace", target, "It is not a regular file");
     return info;
 }
 
@@ -54,35 +50,27 @@ int create_nameless([[maybe_unused]] const fs::path& folder) {
     return -1;
 }
 
-bool flush_to_disk(int descriptor) {
-#ifdef F_FULLFSYNC
-    if (::fcntl(descriptor, F_FULLFSYNC) == 0) return true;
-#endif
-    return ::fsync(descriptor) == 0;
+bool same_folder(const fs::path& a, const fs::path& b) {
+    const auto one = inspect(folder_of(a) / ".");
+    const auto other = inspect(folder_of(b) / ".");
+    return one && other && one->st_dev == other->st_dev && one->st_ino == other->st_ino;
 }
 
 /// Gives `copy` the content of `file`: as a hard link, or else as a copy of its bytes and mode.
 void keep_copy(const fs::path& file, const fs::path& copy) {
     if (::link(file.c_str(), copy.c_str()) == 0) return;
     TFileStream original(file);
-    const int descriptor =
-        ::open(copy.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (descriptor < 0) throw EFileError("replace", file, errno);
+    NewFile kept(copy, private_mode);
     std::vector<std::uint8_t> buffer(1 << 16);
-    bool copied = true;
+    bool copied = kept.Made();
     for (std::size_t got; copied && (got = original.Read(buffer)) > 0;) {
-        copied = ::write(descriptor, buffer.data(), got) == static_cast<ssize_t>(got);
+        copied = kept.Write({buffer.data(), got});
     }
     struct stat info {};
-    if (copied && ::stat(file.c_str(), &info) == 0)
-        std::ignore = ::fchmod(descriptor, info.st_mode);
-    copied = copied && flush_to_disk(descriptor);
-    const int error = errno;
-    ::close(descriptor);
-    if (!copied) {
-        ::unlink(copy.c_str());
-        throw EFileError("replace", file, error);
+    if (copied && ::stat(file.c_str(), &info) == 0) {
+        std::ignore = ::fchmod(kept.Descriptor(), info.st_mode);
     }
+    if (!copied || !kept.Keep()) throw EFileError("replace", file, kept.Error());
 }
 
 }  // namespace
@@ -105,7 +93,7 @@ FileReplacement::~FileReplacement() {
 }
 
 void FileReplacement::Name(bool create) {
-    if (!holder_) holder_ = TemporaryHolder::For(path_);
+    if (!holder_) holder_ = std::make_shared<TemporaryHolder>(folder_of(path_), path_);
     fs::path name = holder_->NewName();
     if (create) {
         descriptor_ = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, private_mode);
@@ -176,6 +164,7 @@ void FileReplacement::Flush() {
 void FileReplacement::Close() {
     Flush();
     ::close(std::exchange(descriptor_, -1));
+    holder_->Unlock();
 }
 
 void FileReplacement::Commit() {
@@ -184,53 +173,72 @@ void FileReplacement::Commit() {
     if (::rename(temporary_.c_str(), path_.c_str()) != 0) throw EFileError("replace", path_, errno);
     temporary_.clear();
     holder_.reset();
+    // The file is in place whatever happens now.
+    flush_folder(folder_of(path_));
+}
 
-    // The file is in place whatever happens now, and not every system can flush a folder.
-    const int folder = ::open(folder_of(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return;
-    flush_to_disk(folder);
-    ::close(folder);
+bool FileReplacement::WaitUnder(const std::shared_ptr<TemporaryHolder>& holder) {
+    const fs::path name = holder->NewName();
+    if (::rename(temporary_.c_str(), name.c_str()) != 0) return false;
+    temporary_ = name;
+    holder_ = holder;
+    return true;
 }
 
 void FileReplacement::CommitWith(FileReplacement& companion) {
     Flush();
     companion.Flush();
 
-    // The backup and the journal are named after the companion's holder, which keeps them from
-    // being cleared. The companion lets go of it once it is in place, so it is held here.
+    // The backup and the journal are named after the companion's holder, which this file's
+    // waits under too where both share a folder: a clearer then finds them all under one holder.
+    // The companion lets go of it once it is in place, so it is held here.
     const std::shared_ptr<TemporaryHolder> holder = companion.holder_;
     const fs::path& target = companion.path_;
     const bool is_new = !inspect_target(target);
-    const fs::path backup = is_new ? fs::path() : holder->NewName();
-    if (!is_new) keep_copy(target, backup);
-
-    // A crash between the two renames can be undone where both files share a folder, and so a
-    // holder, and the companion is small: a tag.
+    // A crash between the two renames can be undone where both files share a folder and the
+    // companion is small: a tag.
+    const bool journaled =
+        PairJournal::Fits(companion.Size()) && same_folder(path_, target) && WaitUnder(holder);
+    fs::path backup;
     std::optional<PairJournal> journal;
-    if (holder == holder_ && PairJournal::Fits(companion.Size())) {
-        std::vector<std::uint8_t> bytes(companion.Size());
-        if (::pread(companion.descriptor_, bytes.data(), bytes.size(), 0) !=
-            static_cast<ssize_t>(bytes.size())) {
-            throw EFileError("read", target, errno);
-        }
-        journal.emplace(*holder, path_, temporary_, target, backup, bytes);
-    }
     try {
+        if (!is_new) {
+            backup = holder->NewBackupName();
+            keep_copy(target, backup);
+        }
+        if (journaled) {
+            std::vector<std::uint8_t> bytes(companion.Size());
+            if (::pread(companion.descriptor_, bytes.data(), bytes.size(), 0) !=
+                static_cast<ssize_t>(bytes.size())) {
+                throw EFileError("read", target, errno);
+            }
+            journal.emplace(*holder, path_, temporary_, target, backup, bytes);
+        }
         companion.Commit();
         Commit();
     } catch (...) {
-        if (companion.temporary_.empty()) {
-            std::ignore =
-                is_new ? ::unlink(target.c_str()) : ::rename(backup.c_str(), target.c_str());
+        // The companion is put back; where that fails, its old bytes stay in the hidden copy
+        // rather than nowhere, and the journal with them, for the next clearer.
+        const bool placed = companion.temporary_.empty();
+        const bool put_back = !placed || (is_new ? ::unlink(target.c_str())
+                                                 : ::rename(backup.c_str(), target.c_str())) == 0;
+        if (!put_back) {
+            throw EFileError("replace", target,
+                             "Its old version could not be put back, and waits beside it as " +
+                                 backup.filename().string());
         }
-        if (!is_new) ::unlink(backup.c_str());
+        if (!backup.empty()) ::unlink(backup.c_str());
         throw;
     }
-    if (!is_new) ::unlink(backup.c_str());
+    if (!backup.empty()) ::unlink(backup.c_str());
 }
 
 void FileReplacement::RecoverBeside(const fs::path& file) {
-    clear_leftovers(folder_of(file));
+    // A new holder clears its folder. Where none can be made, nothing could be put back either.
+    try {
+        TemporaryHolder clearer(folder_of(file), file);
+    } catch (const EFileError&) {
+    }
 }
 
 bool create_folder(const fs::path& path, std::error_code& error) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <system_error>
 
+#include "crypto/base/Exception.h"
 #include "crypto/files/FileStream.h"
 
 namespace vexlo {
@@ -22,7 +23,8 @@ public:
     /// What becomes of the permissions of a file that is replaced.
     enum class Permissions { keep, owner_only };
 
-    /// Refuses a target that exists and is not a regular file. A symbolic link is not one.
+    /// Refuses a target that exists and is not a regular file, a symbolic link being none, and
+    /// one whose name `is_temporary_name` (`ETemporaryName`).
     /// `owner` may write the names that it claims.
     explicit FileReplacement(const std::filesystem::path& target,
                              Permissions permissions = Permissions::keep,
@@ -64,6 +66,8 @@ public:
     static void RecoverBeside(const std::filesystem::path& file);
 
 private:
+    /// Moves the file, which has a name, under `holder`'s, in the same folder. Whether it could.
+    bool WaitUnder(const std::shared_ptr<TemporaryHolder>& holder);
     /// Gives the file a name of `holder_`'s, by linking `descriptor_` or else by creating it.
     void Name(bool create);
     void InheritPermissions();
@@ -72,6 +76,19 @@ private:
     std::shared_ptr<TemporaryHolder> holder_;
     /// Empty while the file has no name, and once it is in place.
     std::filesystem::path temporary_;
+};
+
+/// Whether `name` has the shape of the hidden files that writes wait in, as a file system that
+/// ignores case takes it (".vexlo-" and digits). Nothing from outside may take such a name: a
+/// write refuses it, and a name check that takes names from outside should too.
+[[nodiscard]] bool is_temporary_name(std::string_view name);
+
+/// The refusal of a target whose name `is_temporary_name`. Those who take names from outside say
+/// why in their own words.
+class ETemporaryName : public EFileError {
+public:
+    explicit ETemporaryName(const std::filesystem::path& target)
+        : EFileError("create", target, "The name is kept for the program's temporary files") {}
 };
 
 /// Makes the folder `path`, as `FileReplacement` makes a file: never under a name that an owner

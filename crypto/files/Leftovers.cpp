@@ -2,18 +2,21 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <map>
-#include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #ifdef __linux__
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #endif
 #include <unistd.h>
@@ -21,14 +24,16 @@
 #include "crypto/base/Exception.h"
 #include "crypto/base/endian.h"
 #include "crypto/base/random.h"
+#include "crypto/files/FileReplacement.h"
+#include "crypto/files/disk.h"
 
 namespace vexlo {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr mode_t private_mode = S_IRUSR | S_IWUSR;
 constexpr std::string_view prefix = ".vexlo-";
+constexpr char backup_mark = 'b';
 constexpr char journal_mark = 'j';
 
 bool all_digits(std::string_view text) {
@@ -36,7 +41,7 @@ bool all_digits(std::string_view text) {
 }
 
 struct TemporaryName {
-    enum class Kind { holder, file, journal } kind;
+    enum class Kind { holder, file, backup, journal } kind;
     std::string_view holder;  ///< Its digits.
 };
 
@@ -50,11 +55,19 @@ std::optional<TemporaryName> parse(std::string_view name) {
     if (dash == std::string_view::npos) return TemporaryName{TemporaryName::Kind::holder, holder};
 
     std::string_view rest = name.substr(dash + 1);
-    const bool journal = rest.starts_with(journal_mark);
-    if (journal) rest.remove_prefix(1);
+    auto kind = TemporaryName::Kind::file;
+    if (rest.starts_with(backup_mark) || rest.starts_with(journal_mark)) {
+        kind = rest.front() == backup_mark ? TemporaryName::Kind::backup
+                                           : TemporaryName::Kind::journal;
+        rest.remove_prefix(1);
+    }
     if (!all_digits(rest)) return std::nullopt;
-    return TemporaryName{journal ? TemporaryName::Kind::journal : TemporaryName::Kind::file,
-                         holder};
+    return TemporaryName{kind, holder};
+}
+
+bool is_of(std::string_view name, TemporaryName::Kind kind, std::string_view holder) {
+    const auto temporary = parse(name);
+    return temporary && temporary->kind == kind && temporary->holder == holder;
 }
 
 std::string hex_of(std::string_view bytes) {
@@ -68,11 +81,6 @@ std::string hex_of(std::string_view bytes) {
     return hex;
 }
 
-bool is_file_of(std::string_view name, std::string_view holder) {
-    const auto temporary = parse(name);
-    return temporary && temporary->kind == TemporaryName::Kind::file && temporary->holder == holder;
-}
-
 /// Independent of the target's name, which may already be as long as a name can be.
 std::string random_digits() {
     std::uint8_t noise[8];
@@ -80,111 +88,142 @@ std::string random_digits() {
     return std::to_string(load_le<std::uint64_t>(noise));
 }
 
-std::optional<struct stat> inspect(const fs::path& path) {
+/// A small file of the system's, or an empty text.
+std::string system_text(const fs::path& path) {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
-    return info;
-}
-
-bool is_regular(const fs::path& path) {
-    const auto info = inspect(path);
-    return info && S_ISREG(info->st_mode);
-}
-
-bool flush_to_disk(int descriptor) {
-#ifdef F_FULLFSYNC
-    if (::fcntl(descriptor, F_FULLFSYNC) == 0) return true;
-#endif
-    return ::fsync(descriptor) == 0;
-}
-
-void flush_folder(const fs::path& folder) {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;  // Not every system can flush a folder.
-    flush_to_disk(descriptor);
+    const int descriptor = open_regular(path, &info);
+    if (descriptor < 0) return {};
+    std::string text = read_small(descriptor, 4096).value_or("");
     ::close(descriptor);
-}
-
-/// At most `limit` bytes of a file, and whether that was all of it.
-std::optional<std::string> read_small(const fs::path& path, std::size_t limit) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0) return std::nullopt;
-    std::string text(limit + 1, '\0');
-    std::size_t size = 0;
-    for (ssize_t got; size < text.size() &&
-                      (got = ::read(descriptor, text.data() + size, text.size() - size)) > 0;) {
-        size += static_cast<std::size_t>(got);
-    }
-    ::close(descriptor);
-    if (size > limit) return std::nullopt;
-    text.resize(size);
     return text;
 }
 
-std::string text_of(const char* path) {
-    return read_small(path, 4096).value_or("");
+std::string& this_boot() {
+    static std::string boot = [] {
+        std::string id = system_text("/proc/sys/kernel/random/boot_id");
+        while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+        return id;
+    }();
+    return boot;
 }
 
-/// Names this process among all that ever ran on this machine: the boot, the process id, and the
-/// time the process started, so that a reused id is not taken for the process that left a file.
-/// Where the system tells neither boot nor start, the id alone.
-struct Process {
-    std::string boot, id, start;
-
-    /// Asked anew each time, since a process may fork.
-    static Process This() {
-        static const std::string boot = [] {
-            std::string id = text_of("/proc/sys/kernel/random/boot_id");
-            while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-            return id;
-        }();
-        return {boot, std::to_string(::getpid()), StartOf(::getpid())};
+/// When the process `pid` started, in the system's ticks since the boot, or an empty text.
+std::string start_of(pid_t pid) {
+    // The 22nd field; the second, the name, is in parentheses and may hold anything.
+    const std::string stat = system_text("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) return {};
+    std::string_view rest = std::string_view(stat).substr(name_end + 1);
+    for (int field = 3; field < 22; ++field) {
+        const std::size_t space = rest.find(' ', 1);
+        if (space == std::string_view::npos) return {};
+        rest.remove_prefix(space);
     }
+    rest.remove_prefix(1);
+    return std::string(rest.substr(0, rest.find(' ')));
+}
 
-    static std::string StartOf(pid_t pid) {
-        // The 22nd field; the second, the name, is in parentheses and may hold anything.
-        const std::string stat = text_of(("/proc/" + std::to_string(pid) + "/stat").c_str());
-        const std::size_t name_end = stat.rfind(')');
-        if (name_end == std::string::npos) return {};
-        std::string_view rest = std::string_view(stat).substr(name_end + 1);
-        for (int field = 3; field < 22; ++field) {
-            const std::size_t space = rest.find(' ', 1);
-            if (space == std::string_view::npos) return {};
-            rest.remove_prefix(space);
-        }
-        rest.remove_prefix(1);
-        return std::string(rest.substr(0, rest.find(' ')));
-    }
+/// What a holder says, in lines: this format, then the boot, the process id, and the time the
+/// process started, which names it among all that ever ran on a machine, so that a reused id is
+/// not taken for the process that left a file. Where the system tells neither boot nor start,
+/// the id alone.
+constexpr std::string_view holder_format = "vexlo holder 1";
+enum Line { format, boot, process, start, line_count };
+/// More digits than any system's process ids have, and fewer than overflow.
+constexpr std::size_t longest_process_id = 9;
 
-    [[nodiscard]] std::string Text() const { return boot + '\n' + id + '\n' + start + '\n'; }
+std::string this_process() {
+    const pid_t pid = ::getpid();  // Asked anew each time, since a process may fork.
+    return std::string(holder_format) + '\n' + this_boot() + '\n' + std::to_string(pid) + '\n' +
+           start_of(pid) + '\n';
+}
 
-    /// Whether the process that wrote `text` may still be running.
-    static bool MayLive(const std::string& text) {
-        std::vector<std::string> lines;
-        for (std::size_t from = 0, end; (end = text.find('\n', from)) != std::string::npos;
-             from = end + 1) {
-            lines.push_back(text.substr(from, end - from));
-        }
-        if (lines.size() != 3 || !all_digits(lines[1])) return false;  // Never written whole.
-        const Process self = This();
-        // Another machine's, or this one's before a restart: its lock alone tells.
-        if (lines[0] != self.boot) return false;
-        const pid_t pid = static_cast<pid_t>(std::stoll(lines[1]));
-        if (::kill(pid, 0) != 0 && errno != EPERM) return false;
-        return lines[2].empty() || StartOf(pid) == lines[2];
-    }
+/// What holds in a folder, told by the file system and by this process's own new holder.
+struct FolderKind {
+    /// Files show the owner and mode that they were made with, so that another user's are told
+    /// apart. FAT, exFAT and NTFS mounts show one owner and mode for every file.
+    bool keeps_owners;
+    /// Machines that share no locks and no process ids may write there at once.
+    bool shared;
 };
 
-/// Takes the lock of the holder at `path`, if no living process has it. A lock alone is not
-/// enough: FUSE's exFAT gives each spelling of a path an inode, and so a lock, of its own.
-int lock_if_abandoned(const fs::path& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0) return -1;
+bool shared_between_machines([[maybe_unused]] const fs::path& folder,
+                             [[maybe_unused]] dev_t device) {
+#ifdef __linux__
+    struct statfs system {};
+    if (::statfs(folder.c_str(), &system) != 0) return true;
+    using Magic = std::make_unsigned_t<decltype(system.f_type)>;
+    constexpr Magic fuse = 0x65735546;
+    constexpr Magic network[] = {0x6969 /* NFS */,
+                                 0x517B /* SMB */,
+                                 0xFF534D42 /* CIFS */,
+                                 0xFE534D42 /* SMB2 */,
+                                 0x01021997 /* 9P */,
+                                 0x00C36400 /* Ceph */,
+                                 0x5346414F /* AFS */,
+                                 0x6B414653 /* kAFS */,
+                                 0x73757245 /* Coda */,
+                                 0x564C /* NCP */,
+                                 0x7461636F /* OCFS2 */,
+                                 0x01161970 /* GFS2 */,
+                                 0x0BD00BD0 /* Lustre */};
+    const auto type = static_cast<Magic>(system.f_type);
+    // FUSE over a disk of this machine (fuseblk: exFAT, NTFS) is as local as that disk; any other
+    // FUSE file system may pass what it is asked to another machine (sshfs).
+    if (type == fuse) return ::major(device) == 0;
+    return std::ranges::find(network, type) != std::end(network);
+#elif defined(MNT_LOCAL)
+    struct statfs system {};
+    return ::statfs(folder.c_str(), &system) != 0 || !(system.f_flags & MNT_LOCAL);
+#else
+    return false;
+#endif
+}
+
+FolderKind kind_of(const fs::path& folder, const struct stat& own_holder) {
+    return {own_holder.st_uid == ::geteuid() && (own_holder.st_mode & 07777) == private_mode,
+            shared_between_machines(folder, own_holder.st_dev)};
+}
+
+/// Whether a file may be one that a process of this user's made here.
+bool may_be_ours(const struct stat& info, const FolderKind& kind) {
+    return S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+           (!kind.keeps_owners ||
+            (info.st_uid == ::geteuid() && (info.st_mode & 07777) == private_mode));
+}
+
+/// Whether a holder's text is whole, ours, and names a process that is gone.
+bool names_a_gone_process(std::string_view text, const FolderKind& kind) {
+    std::vector<std::string_view> lines;
+    for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
+    if (!text.empty() || lines.size() != line_count || lines[format] != holder_format ||
+        !all_digits(lines[process]) || lines[process].size() > longest_process_id) {
+        return false;
+    }
+    // Another machine's, or this one's before a restart: its lock alone tells, where locks reach
+    // every machine that may write here.
+    if (lines[boot] != this_boot()) return !kind.shared;
+    pid_t pid = 0;
+    for (const char digit : lines[process]) pid = pid * 10 + (digit - '0');
+    if (::kill(pid, 0) != 0 && errno != EPERM) return true;
+    return !lines[start].empty() && start_of(pid) != lines[start];
+}
+
+/// Takes the lock of the holder at `path`, if it is ours and no living process has it. A lock
+/// alone is not enough: FUSE's exFAT gives each spelling of a path an inode, and so a lock, of
+/// its own.
+int lock_if_abandoned(const fs::path& path, const FolderKind& kind) {
     struct stat open {};
+    const int descriptor = open_regular(path, &open);
+    if (descriptor < 0) return -1;
     const auto named = inspect(path);
-    const bool abandoned = ::fstat(descriptor, &open) == 0 && S_ISREG(open.st_mode) &&
-                           ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && named &&
-                           open.st_ino == named->st_ino && !Process::MayLive(text_of(path.c_str()));
+    const auto text = read_small(descriptor, 4096);
+    const bool abandoned = may_be_ours(open, kind) && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+                           named && open.st_ino == named->st_ino && text &&
+                           names_a_gone_process(*text, kind);
     if (abandoned) return descriptor;
     ::close(descriptor);
     return -1;
@@ -193,209 +232,213 @@ int lock_if_abandoned(const fs::path& path) {
 /// A journal holds these fields, each ended by a NUL, which no name holds. All names are in the
 /// journal's folder, so that the folder may be renamed or mounted elsewhere meanwhile.
 enum Field { version, second, backup, second_new, first, first_waiting, field_count };
-constexpr std::string_view journal_version = "pair 2";
+constexpr std::string_view journal_version = "pair 3";
 /// A tag, with room to spare.
 constexpr std::size_t largest_second = 4096;
 constexpr std::size_t longest_journal = 4 * 256 + 2 * largest_second + 64;
 
-/// Only what this user's own process wrote is played: in a folder that others may write, a
-/// journal of theirs must not move this user's files. Where the file system keeps no owners or
-/// modes, anyone who can write there could do as much by hand.
-bool is_own_journal(const fs::path& path) {
-    const auto info = inspect(path);
-    const mode_t mode = info ? info->st_mode & 0777 : 0;
-    return info && S_ISREG(info->st_mode) && info->st_nlink == 1 && info->st_uid == ::geteuid() &&
-           (mode == private_mode || mode == 0777);
-}
+struct Journal {
+    std::string second, backup, second_new, first_waiting;
+};
 
-/// Undoes a pair that a crash left half new, as the journal `name` says: while the first file
-/// still waits under its temporary name, a second file that holds the new bytes gets its old
-/// file back (or goes, when it was new). A journal that does not read as ours changes nothing.
-void play_journal(const fs::path& folder, std::string_view name, std::string_view holder) {
-    const fs::path path = folder / name;
-    if (!is_own_journal(path)) return;
-    const auto text = read_small(path, longest_journal);
-    if (!text) return;
+/// The journal at `path`, if it can be ours: of a holder that is (the caller has checked that),
+/// naming only that holder's files beside the pair's second file.
+std::optional<Journal> read_journal(const fs::path& path, std::string_view holder,
+                                    const FolderKind& kind) {
+    struct stat info {};
+    const int descriptor = open_regular(path, &info);
+    if (descriptor < 0) return std::nullopt;
+    const auto text =
+        may_be_ours(info, kind) ? read_small(descriptor, longest_journal) : std::nullopt;
+    ::close(descriptor);
+    if (!text) return std::nullopt;
     std::vector<std::string_view> fields;
     for (std::string_view rest = *text; !rest.empty();) {
         const std::size_t end = rest.find('\0');
-        if (end == std::string_view::npos) return;
+        if (end == std::string_view::npos) return std::nullopt;
         fields.push_back(rest.substr(0, end));
         rest.remove_prefix(end + 1);
     }
     const auto is_name = [](std::string_view part) {
         return !part.empty() && part != "." && part != ".." &&
-               part.find('/') == std::string_view::npos;
+               part.find('/') == std::string_view::npos && !is_temporary_name(part);
     };
+    using Kind = TemporaryName::Kind;
     if (fields.size() != field_count || fields[version] != journal_version ||
-        !is_name(fields[second]) || !is_file_of(fields[first_waiting], holder) ||
-        (!fields[backup].empty() && !is_file_of(fields[backup], holder))) {
-        return;
+        !is_name(fields[second]) || !is_of(fields[first_waiting], Kind::file, holder) ||
+        (!fields[backup].empty() && !is_of(fields[backup], Kind::backup, holder))) {
+        return std::nullopt;
     }
-
-    // Once the first file has its place, the pair is whole and new.
-    if (!is_regular(folder / fields[first_waiting])) return;
-    const fs::path second_path = folder / fields[second];
-    const auto second_now = read_small(second_path, largest_second);
-    if (!second_now || hex_of(*second_now) != fields[second_new]) return;
-    if (!fields[backup].empty()) {
-        ::rename((folder / fields[backup]).c_str(), second_path.c_str());
-    } else {
-        ::unlink(second_path.c_str());
-    }
+    return Journal{std::string(fields[second]), std::string(fields[backup]),
+                   std::string(fields[second_new]), std::string(fields[first_waiting])};
 }
 
-/// A folder's state after this process last cleared or wrote it. While it stays so, nobody else
-/// has made or removed anything there, and it need not be read again. Only local file systems
-/// keep a folder's times so: FUSE and network mounts may show old ones. (Where the system stamps
-/// times only every few milliseconds, a change in the same tick is caught at the next change.)
-struct FolderState {
-    timespec modified, changed;
-    nlink_t links;
-    bool operator==(const FolderState& other) const {
-        return modified.tv_sec == other.modified.tv_sec &&
-               modified.tv_nsec == other.modified.tv_nsec &&
-               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec &&
-               links == other.links;
-    }
-};
-
-bool keeps_exact_times([[maybe_unused]] const fs::path& folder) {
-#ifdef __linux__
-    struct statfs system {};
-    if (::statfs(folder.c_str(), &system) != 0) return false;
-    constexpr decltype(system.f_type) local[] = {0xEF53 /* ext2-4 */, 0x58465342 /* XFS */,
-                                                 0x9123683E /* Btrfs */, 0x01021994 /* tmpfs */};
-    return std::ranges::find(local, system.f_type) != std::end(local);
-#else
-    return false;
-#endif
-}
-
-std::optional<FolderState> state_of(const fs::path& folder) {
+/// The bytes of a small regular file, or nothing.
+std::optional<std::string> small_file(const fs::path& path) {
     struct stat info {};
-    if (!keeps_exact_times(folder) || ::stat(folder.c_str(), &info) != 0) return std::nullopt;
-#ifdef __APPLE__
-    return FolderState{info.st_mtimespec, info.st_ctimespec, info.st_nlink};
-#else
-    return FolderState{info.st_mtim, info.st_ctim, info.st_nlink};
-#endif
+    const int descriptor = open_regular(path, &info);
+    if (descriptor < 0) return std::nullopt;
+    auto text = read_small(descriptor, largest_second);
+    ::close(descriptor);
+    return text;
 }
 
-using FolderKey = std::pair<dev_t, ino_t>;
+/// Makes whole the pair that a crash left as `journal` says, and whether it now is: old (the
+/// second file got its old bytes back, or goes where it was new) or new (the first file found its
+/// place before the crash). Not where the pair has gone meanwhile, or a step fails: then the
+/// journal and its copy stay.
+bool make_whole(const fs::path& folder, const Journal& journal) {
+    if (!inspect(folder / journal.first_waiting)) return errno == ENOENT;
+    const fs::path second_path = folder / journal.second;
+    const auto second_now = small_file(second_path);
+    if (second_now && hex_of(*second_now) == journal.second_new) {
+        return journal.backup.empty()
+                   ? ::unlink(second_path.c_str()) == 0
+                   : ::rename((folder / journal.backup).c_str(), second_path.c_str()) == 0;
+    }
+    // The crash came before the second file took its place: it is as it was, unless the pair
+    // has moved, which the copy outlasts.
+    if (journal.backup.empty()) return true;
+    const auto old = inspect(folder / journal.backup);
+    const auto now = inspect(second_path);
+    if (old && now && old->st_dev == now->st_dev && old->st_ino == now->st_ino) return true;
+    const auto old_bytes = small_file(folder / journal.backup);
+    return old_bytes && second_now && *old_bytes == *second_now;
+}
 
-struct Holders {
-    std::mutex mutex;
-    std::map<FolderKey, std::weak_ptr<TemporaryHolder>> live;
-    std::map<FolderKey, FolderState> left_clear;
-};
+void remove_regular(const fs::path& path) {
+    const auto info = inspect(path);
+    if (info && S_ISREG(info->st_mode)) ::unlink(path.c_str());
+}
 
-Holders& holders() {
-    static Holders all;
-    return all;
+/// Removes what killed processes of this program left in `folder`, after playing their journals.
+/// `own` is the holder of the process that clears.
+void clear_leftovers(const fs::path& folder, const FolderKind& kind, std::string_view own) {
+    struct Leftovers {
+        std::vector<std::string> files, backups, journals;
+    };
+    std::map<std::string, Leftovers, std::less<>> by_holder;
+    // What cannot be listed stays, and harms nothing.
+    std::ignore = for_each_name(folder, [&](std::string_view name) {
+        const auto temporary = parse(name);
+        if (!temporary || temporary->holder == own) return true;
+        Leftovers& leftovers = by_holder[std::string(temporary->holder)];
+        using Kind = TemporaryName::Kind;
+        if (temporary->kind == Kind::file) leftovers.files.emplace_back(name);
+        if (temporary->kind == Kind::backup) leftovers.backups.emplace_back(name);
+        if (temporary->kind == Kind::journal) leftovers.journals.emplace_back(name);
+        return true;
+    });
+
+    for (const auto& [holder, leftovers] : by_holder) {
+        // Files whose holder is gone, or is not ours, or lives, are none of this clearer's.
+        const fs::path holder_path = folder / (std::string(prefix) + holder);
+        const int lock = lock_if_abandoned(holder_path, kind);
+        if (lock < 0) continue;
+
+        std::set<std::string, std::less<>> kept, done;
+        for (const std::string& name : leftovers.journals) {
+            const auto journal = read_journal(folder / name, holder, kind);
+            if (journal && make_whole(folder, *journal)) {
+                done.insert(name);
+                done.insert(journal->backup);
+            } else {
+                kept.insert(name);
+                if (journal) kept.insert({journal->first_waiting, journal->backup});
+            }
+        }
+        bool emptied = kept.empty();
+        for (const std::string& name : leftovers.files) {
+            if (!kept.contains(name)) remove_regular(folder / name);
+        }
+        for (const auto* names : {&leftovers.backups, &leftovers.journals}) {
+            for (const std::string& name : *names) {
+                if (done.contains(name)) {
+                    remove_regular(folder / name);
+                } else {
+                    emptied = false;
+                }
+            }
+        }
+        // A holder goes with the last of its files.
+        if (emptied) ::unlink(holder_path.c_str());
+        ::close(lock);
+    }
 }
 
 }  // namespace
 
-void clear_leftovers(const fs::path& folder) {
-    struct Leftovers {
-        std::vector<std::string> files, journals;
-    };
-    std::map<std::string, Leftovers, std::less<>> by_holder;
-    DIR* listing = ::opendir(folder.c_str());
-    if (!listing) return;  // What cannot be cleared stays, and harms nothing.
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        const auto temporary = parse(name);
-        if (!temporary) continue;
-        Leftovers& leftovers = by_holder[std::string(temporary->holder)];
-        if (temporary->kind == TemporaryName::Kind::file) leftovers.files.emplace_back(name);
-        if (temporary->kind == TemporaryName::Kind::journal) leftovers.journals.emplace_back(name);
+bool is_temporary_name(std::string_view name) {
+    // As FAT and exFAT take it: letters in any case, and dots and spaces at the end dropped.
+    std::string folded(name);
+    while (!folded.empty() && (folded.back() == '.' || folded.back() == ' ')) folded.pop_back();
+    for (char& c : folded) {
+        if ('A' <= c && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    ::closedir(listing);
-
-    for (const auto& [holder, leftovers] : by_holder) {
-        const fs::path holder_path = folder / (std::string(prefix) + holder);
-        // A holder takes its name before its files are made, and gives it up after they are gone.
-        const bool gone = !inspect(holder_path);
-        const int lock = gone ? -1 : lock_if_abandoned(holder_path);
-        if (!gone && lock < 0) continue;
-        for (const std::string& journal : leftovers.journals) play_journal(folder, journal, holder);
-        for (const auto* names : {&leftovers.files, &leftovers.journals}) {
-            for (const std::string& name : *names) {
-                if (is_regular(folder / name)) ::unlink((folder / name).c_str());
-            }
-        }
-        if (lock >= 0) {
-            ::unlink(holder_path.c_str());
-            ::close(lock);
-        }
-    }
+    return parse(folded).has_value();
 }
 
-std::shared_ptr<TemporaryHolder> TemporaryHolder::For(const fs::path& target) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) throw EFileError("create", target, errno);
-
-    Holders& all = holders();
-    const std::scoped_lock lock(all.mutex);
-    const FolderKey key{info.st_dev, info.st_ino};
-    if (auto holder = all.live[key].lock()) return holder;
-    std::erase_if(all.live, [](const auto& entry) { return entry.second.expired(); });
-
-    const auto left_clear = all.left_clear.find(key);
-    const auto state = state_of(folder);
-    if (left_clear == all.left_clear.end() || !state || *state != left_clear->second) {
-        clear_leftovers(folder);
-    }
-    auto holder = std::make_shared<TemporaryHolder>(folder, target);
-    all.live[key] = holder;
-    return holder;
+void set_this_boot(std::string boot) {
+    this_boot() = std::move(boot);
 }
 
 TemporaryHolder::TemporaryHolder(const fs::path& folder, const fs::path& target) {
-    // The holder is written and locked under a name of its own first, and then appears whole. A
-    // clearer may remove that name meanwhile, as a file of a holder that is gone; then another
-    // is tried.
-    const std::string process = Process::This().Text();
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::string process = this_process();
+    const auto drop = [this] {
+        ::unlink(path_.c_str());
+        ::close(std::exchange(descriptor_, -1));
+    };
+    for (int attempt = 0; attempt < 8 && descriptor_ < 0; ++attempt) {
         digits_ = random_digits();
         path_ = folder / (std::string(prefix) + digits_);
-        const fs::path draft = NewName();
-        descriptor_ = ::open(draft.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, private_mode);
+        descriptor_ =
+            ::open(path_.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, private_mode);
         if (descriptor_ < 0) {
             if (errno == EEXIST) continue;
             throw EFileError("create", target, errno);
         }
-        // On a file system without locks, the process named inside still tells.
-        const bool lockable = ::flock(descriptor_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
-        const bool written = ::write(descriptor_, process.data(), process.size()) ==
-                             static_cast<ssize_t>(process.size());
-        if (lockable && written && ::rename(draft.c_str(), path_.c_str()) == 0) return;
-        const int error = errno;
-        ::unlink(draft.c_str());
-        ::close(descriptor_);
-        if (!written) throw EFileError("create", target, error);
+        // A clearer that took the lock first finds the holder unwritten, which is not ours, and
+        // leaves it; this one takes another name then. On a file system without locks, the
+        // process named inside still tells.
+        if (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            drop();
+            continue;
+        }
+        if (::write(descriptor_, process.data(), process.size()) !=
+            static_cast<ssize_t>(process.size())) {
+            const int error = errno;
+            drop();
+            throw EFileError("create", target, error);
+        }
     }
-    throw EFileError("create", target, "No temporary name could be had beside it");
+    if (descriptor_ < 0)
+        throw EFileError("create", target, "No temporary name could be had beside it");
+
+    struct stat own {};
+    if (::fstat(descriptor_, &own) != 0) {
+        const int error = errno;
+        drop();
+        throw EFileError("create", target, error);
+    }
+    clear_leftovers(folder, kind_of(folder, own), digits_);
 }
 
 TemporaryHolder::~TemporaryHolder() {
     ::unlink(path_.c_str());
-    ::close(descriptor_);
+    Unlock();
+}
 
-    // The folder is as this process left it, with nothing left over.
-    const fs::path folder = path_.parent_path();
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) return;
-    Holders& all = holders();
-    const std::scoped_lock lock(all.mutex);
-    if (const auto state = state_of(folder)) all.left_clear[{info.st_dev, info.st_ino}] = *state;
+void TemporaryHolder::Unlock() {
+    if (descriptor_ >= 0) ::close(std::exchange(descriptor_, -1));
 }
 
 fs::path TemporaryHolder::NewName() const {
     return path_.parent_path() / (std::string(prefix) + digits_ + '-' + random_digits());
+}
+
+fs::path TemporaryHolder::NewBackupName() const {
+    return path_.parent_path() /
+           (std::string(prefix) + digits_ + '-' + backup_mark + random_digits());
 }
 
 fs::path TemporaryHolder::NewJournalName() const {
@@ -420,17 +463,11 @@ PairJournal::PairJournal(const TemporaryHolder& holder, const fs::path& first,
         text += '\0';
     }
 
-    const int descriptor =
-        ::open(path_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, private_mode);
-    if (descriptor < 0) throw EFileError("create", second, errno);
-    const bool written =
-        ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-        flush_to_disk(descriptor);
-    const int error = errno;
-    ::close(descriptor);
-    if (!written) {
-        ::unlink(path_.c_str());
-        throw EFileError("write", second, error);
+    NewFile journal(path_, private_mode);
+    if (!journal.Made()) throw EFileError("create", second, journal.Error());
+    if (!journal.Write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}) ||
+        !journal.Keep()) {
+        throw EFileError("write", second, journal.Error());
     }
     // Its name too must outlast a power cut that the renames outlast.
     flush_folder(path_.parent_path());

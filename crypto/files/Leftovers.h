@@ -1,10 +1,7 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
 #include <string>
-
-#include <sys/stat.h>
 
 #include "crypto/base/types.h"
 
@@ -13,24 +10,35 @@ namespace vexlo {
 /// The hidden files that a write waits in until it is put in place, and what a killed process
 /// leaves of them. For `FileReplacement` alone: nothing outside crypto/files/ includes this.
 ///
-/// A process that names files in a folder holds a lock on a file `.vexlo-<H>` there, H being
-/// digits, for as long as it has any; it names them after it: `.vexlo-<H>-<digits>` for a file
-/// and `.vexlo-<H>-j<digits>` for the journal of two files that are put in place together. What
-/// no living process holds, a killed one left. Names of any other shape are never touched.
+/// Each write that names a file holds a lock on a file `.vexlo-<H>` of its own in the target's
+/// folder, H being digits, which names the process that wrote it; its files are named after it:
+/// `.vexlo-<H>-<digits>` for a file that waits, `.vexlo-<H>-b<digits>` for the copy of a file that
+/// a pair replaces and `.vexlo-<H>-j<digits>` for the journal of that pair (`PairJournal`).
+///
+/// Every new holder clears its folder first. It removes only what it can tell that a process of
+/// this program left and that no living process holds: a holder that is whole, in our format,
+/// naming a process that is gone, which on a file system that keeps owners and modes is this
+/// user's and private, as each of ours is; and only that holder's files. Where locks and process
+/// ids do not reach every machine that may write (network and FUSE file systems), a holder of
+/// another boot is kept: its writer may still be at work. A copy goes only once the pair that its
+/// journal names is whole; one whose pair is gone stays. Names of any other shape are never
+/// touched.
 class TemporaryHolder {
 public:
-    /// This process's holder in the folder of `target`. Making one clears the folder first.
-    /// Raises `EFileError` for `target`.
-    [[nodiscard]] static std::shared_ptr<TemporaryHolder> For(const std::filesystem::path& target);
-
+    /// Clears `folder`, and makes a holder there. Raises `EFileError` for `target`.
     TemporaryHolder(const std::filesystem::path& folder, const std::filesystem::path& target);
     TemporaryHolder(const TemporaryHolder&) = delete;
     TemporaryHolder& operator=(const TemporaryHolder&) = delete;
     /// Only once its files are gone, so that no clearer finds one of them unprotected.
     ~TemporaryHolder();
 
-    /// A name for a file, unused with all likelihood. Nothing is created.
+    /// Gives up the lock, so that a write that waits holds no descriptor: for any number of files
+    /// that wait together. Its process alone tells a clearer then that it lives.
+    void Unlock();
+
+    /// Names, unused with all likelihood, of the three kinds. Nothing is created.
     [[nodiscard]] std::filesystem::path NewName() const;
+    [[nodiscard]] std::filesystem::path NewBackupName() const;
     [[nodiscard]] std::filesystem::path NewJournalName() const;
 
 private:
@@ -39,9 +47,9 @@ private:
     int descriptor_ = -1;
 };
 
-/// Removes what killed processes left in `folder`: holders that nobody locks, and the files named
-/// after them or after a holder that is gone. Before that it plays their journals.
-void clear_leftovers(const std::filesystem::path& folder);
+/// The boot that this process's holders name, as the system tells it; `boot` stands in for it from
+/// now on in this process, so that a test can be a second machine.
+void set_this_boot(std::string boot);
 
 /// Says, from before the first of two files in one folder takes its place until it is destroyed,
 /// how to undo the pair should a crash cut that short: `first` is put in place after `second`,

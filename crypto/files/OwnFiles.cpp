@@ -5,11 +5,11 @@
 #include <optional>
 #include <set>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "crypto/base/Exception.h"
+#include "crypto/files/disk.h"
 
 namespace vexlo {
 
@@ -88,17 +88,6 @@ std::string folded(std::string_view name) {
     }
     while (!result.empty() && (result.back() == '.' || result.back() == ' ')) result.pop_back();
     return result;
-}
-
-template <class Visit>
-void for_each_name(const fs::path& folder, Visit visit) {
-    DIR* listing = ::opendir(folder.c_str());
-    if (!listing) return;
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != ".." && !visit(name)) break;
-    }
-    ::closedir(listing);
 }
 
 /// `name` with the case of every ASCII letter turned.

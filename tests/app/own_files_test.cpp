@@ -214,15 +214,19 @@ TEST(OwnFilesOnAStick, WhatAKilledWriteLeftGoesWithTheNextDecryption) {
     file.close();
     app.EncryptFile("SAL", plain);
     QFile::remove(plain);
-    for (const char* name : {".vexlo-3", ".vexlo-3-4", ".vexlo-5-6"}) {
-        write_file(stick / name, bytes_of("plain text of a killed decryption"));
-    }
+    const auto hidden = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(stick.path())) {
+            count += entry.path().filename().string().starts_with(".vexlo-");
+        }
+        return count;
+    };
+    leave_a_killed_write(stick / "report.txt", bytes_of("plain text of a killed decryption"));
+    ASSERT_EQ(hidden(), 2);
 
     app.Click("SALDenFBtn");
     EXPECT_EQ(content_of(plain), "the report");
-    for (const char* name : {".vexlo-3", ".vexlo-3-4", ".vexlo-5-6"}) {
-        EXPECT_FALSE(std::filesystem::exists(stick / name)) << name;
-    }
+    EXPECT_EQ(hidden(), 0);
 }
 
 TEST(OwnFilesAtTheEdge, APeerCannotSendOverThem) {

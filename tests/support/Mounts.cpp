@@ -52,14 +52,18 @@ std::optional<std::string> ExfatFolder::why_not() {
     return std::nullopt;
 }
 
-ExfatFolder::ExfatFolder() : mount_point_(scratch_ / "stick") {
-    const fs::path image = scratch_ / "stick.img";
+MountPoint::MountPoint(const char* name) : mount_point_(scratch_ / name) {
     fs::create_directory(mount_point_);
+}
+
+ExfatFolder::ExfatFolder(const std::string& options) : MountPoint("stick") {
+    const fs::path image = scratch_ / "stick.img";
     run("truncate --size=16M '" + image.string() + "'");
     run("mkfs.exfat '" + image.string() + "'");
     device_ = run("losetup --find --show '" + image.string() + "'");
     try {
-        run("mount.exfat-fuse '" + device_ + "' '" + mount_point_.string() + "'");
+        run("mount.exfat-fuse " + (options.empty() ? "" : "-o " + options + " ") + "'" + device_ +
+            "' '" + mount_point_.string() + "'");
     } catch (...) {
         run("losetup --detach '" + device_ + "'");
         throw;
@@ -71,8 +75,7 @@ ExfatFolder::~ExfatFolder() {
     std::system(("losetup --detach '" + device_ + "' >/dev/null 2>&1").c_str());
 }
 
-BindMount::BindMount(const fs::path& folder) : mount_point_(scratch_ / "bound") {
-    fs::create_directory(mount_point_);
+BindMount::BindMount(const fs::path& folder) : MountPoint("bound") {
     if (::mount(folder.c_str(), mount_point_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
         throw std::runtime_error("Cannot bind " + folder.string());
     }
@@ -80,6 +83,21 @@ BindMount::BindMount(const fs::path& folder) : mount_point_(scratch_ / "bound") 
 
 BindMount::~BindMount() {
     ::umount2(mount_point_.c_str(), MNT_DETACH);
+}
+
+std::optional<std::string> FuseView::why_not() {
+    if (auto why = why_no_mounts()) return why;
+    if (!on_path("bindfs")) return "bindfs is missing";
+    if (!fs::exists("/dev/fuse")) return "/dev/fuse is missing";
+    return std::nullopt;
+}
+
+FuseView::FuseView(const fs::path& folder) : MountPoint("view") {
+    run("bindfs '" + folder.string() + "' '" + mount_point_.string() + "'");
+}
+
+FuseView::~FuseView() {
+    if (::umount2(mount_point_.c_str(), 0) != 0) ::umount2(mount_point_.c_str(), MNT_DETACH);
 }
 
 }  // namespace vexlo::test

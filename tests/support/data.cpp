@@ -1,10 +1,15 @@
 #include "tests/support/data.h"
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <random>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "crypto/base/Exception.h"
+#include "crypto/files/FileReplacement.h"
 
 namespace vexlo::test {
 
@@ -48,6 +53,24 @@ void write_file(const std::filesystem::path& path, ByteView bytes) {
     std::ofstream file(path, std::ios::binary);
     file.exceptions(std::ios::failbit | std::ios::badbit);
     file.write(reinterpret_cast<const char*>(bytes.data()), std::ssize(bytes)).flush();
+}
+
+void leave_a_killed_write(const std::filesystem::path& target, ByteView bytes) {
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("No fork");
+    if (child == 0) {
+        try {
+            FileReplacement file(target);
+            file.Write(bytes);
+            file.Flush();
+            std::raise(SIGKILL);
+        } catch (...) {
+        }
+        ::_exit(2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFSIGNALED(status)) throw std::runtime_error("The killed write failed");
 }
 
 std::string raised_message(const std::function<void()>& action) {

@@ -1,4 +1,7 @@
 
+#include "crypto/files/Leftovers.h"
+
+#include <cerrno>
 #include <csignal>
 
 #include <dlfcn.h>
@@ -10,6 +13,7 @@
 #include "crypto/aes/AESObj.h"
 #include "crypto/base/MiscObj.h"
 #include "crypto/files/FileReplacement.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/Mounts.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/data.h"
@@ -19,6 +23,9 @@ namespace {
 /// After this many more renames into a place outside our temporary names, the process kills
 /// itself: a crash inside a commit, as a test stages it. Never while it is not positive.
 int renames_before_kill = 0;
+/// After this many more renames into such a place, every later one fails, as on a disk that has
+/// just gone bad. Never while it is negative.
+int renames_before_failure = -1;
 
 }  // namespace
 
@@ -26,8 +33,13 @@ int renames_before_kill = 0;
 extern "C" int rename(const char* from, const char* to) noexcept {
     using Rename = int (*)(const char*, const char*);
     static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
-    const int result = real(from, to);
     const bool into_place = !std::filesystem::path(to).filename().string().starts_with(".vexlo-");
+    if (into_place && renames_before_failure == 0) {
+        errno = EIO;
+        return -1;
+    }
+    if (into_place && renames_before_failure > 0) --renames_before_failure;
+    const int result = real(from, to);
     if (result == 0 && into_place && renames_before_kill > 0 && --renames_before_kill == 0) {
         std::raise(SIGKILL);
     }
@@ -113,6 +125,19 @@ std::vector<std::string> temporary_names(const fs::path& folder) {
     }
     std::ranges::sort(names);
     return names;
+}
+
+std::vector<std::string> temporary_names(const TemporaryFolder& folder) {
+    return temporary_names(folder.path());
+}
+
+/// What the hidden copies of files that pairs replaced hold.
+std::vector<Bytes> hidden_copies(const fs::path& folder) {
+    std::vector<Bytes> copies;
+    for (const std::string& name : temporary_names(folder)) {
+        if (name.find("-b") != std::string::npos) copies.push_back(read_file(folder / name));
+    }
+    return copies;
 }
 
 std::uintmax_t total_temporary(const fs::path& folder) {
@@ -209,20 +234,100 @@ TEST(Leftovers, OfALivingInstanceStayWhenItsFolderIsReachedUnderAnotherCase) {
     EXPECT_EQ(read_file(stick / "Data/report.txt"), bytes_of("being written"));
 }
 
-TEST(Leftovers, AreOnlyWhatTheirHolderNamesAndNobodyHolds) {
+TEST(Leftovers, OfAKillGoWithTheNextWriteOfAProcessThatWroteThereMeanwhile) {
     const TemporaryFolder folder;
-    for (const char* name : {".vexlo-1", ".vexlo-1-2", ".vexlo-3-4", ".vexlo-", ".vexlo-1a",
-                             ".vexlo-1-", ".vexlo-1-2.enc", "vexlo-1", ".vexlo-5-x"}) {
-        write_file(folder / name, bytes_of("left"));
+    FileReplacement mine(folder / "mine");
+    mine.Flush();
+    leave_a_killed_write(folder / "killed", bytes_of("plain"));
+    mine.Commit();
+    ASSERT_EQ(temporary_names(folder).size(), 2u);
+
+    FileReplacement next(folder / "next");
+    next.Commit();
+    EXPECT_THAT(temporary_names(folder), testing::IsEmpty());
+}
+
+std::string this_boot() {
+    const Bytes bytes = read_file("/proc/sys/kernel/random/boot_id");
+    std::string boot(bytes.begin(), bytes.end());
+    if (!boot.empty()) boot.pop_back();
+    return boot;
+}
+
+/// Only a holder that this program wrote whole, for a process that is gone, has files to clear:
+/// names of our shape from anywhere else stay, and none of them stops or fails a write.
+TEST(Leftovers, AreOnlyWhatAWholeHolderOfOursNamesAndNobodyHolds) {
+    const TemporaryFolder folder;
+    const std::string twenty_digits(20, '9');
+    const std::string whole = "vexlo holder 1\n" + this_boot() + "\n";
+    const std::pair<const char*, std::string> planted[] = {
+        {".vexlo-1", "left"},
+        {".vexlo-2", whole + twenty_digits + "\n\n"},
+        {".vexlo-3", this_boot() + "\n" + twenty_digits + "\n\n"},
+        {".vexlo-4", whole + "1\n\n"},  // The first process lives.
+        {".vexlo-1-2", "left"},
+        {".vexlo-2-1", "left"},
+        {".vexlo-3-j1", "left"},
+        {".vexlo-4-b1", "left"},
+        {".vexlo-5-1", "left"},
+        {".vexlo-6-1", "left"},
+        {".vexlo-", "left"},
+        {".vexlo-1a", "left"},
+        {".vexlo-1-", "left"},
+        {".vexlo-1-2.enc", "left"},
+        {"vexlo-1", "left"},
+        {".vexlo-5-x", "left"}};
+    for (const auto& [name, text] : planted) {
+        write_file(folder / name, bytes_of(text));
+        fs::permissions(folder / name, fs::perms{0600});
     }
-    fs::create_directory(folder / ".vexlo-6");
-    {
-        FileReplacement file(folder / "new");
-        file.Commit();
-    }
-    EXPECT_THAT(folder.Names(),
-                testing::ElementsAre(".vexlo-", ".vexlo-1-", ".vexlo-1-2.enc", ".vexlo-1a",
-                                     ".vexlo-5-x", ".vexlo-6", "new", "vexlo-1"));
+    ASSERT_EQ(::mkfifo((folder / ".vexlo-6").c_str(), 0600), 0);
+    fs::create_directory(folder / ".vexlo-7");
+    const std::vector<std::string> names = temporary_names(folder);
+    leave_a_killed_write(folder / "killed", bytes_of("plain"));
+    ASSERT_EQ(temporary_names(folder).size(), names.size() + 2);
+
+    ::alarm(60);  // A holder opened so as to wait for a writer waits for ever.
+    FileReplacement file(folder / "new");
+    file.Commit();
+    ::alarm(0);
+    EXPECT_EQ(temporary_names(folder), names);
+}
+
+TEST(Leftovers, TwoWritesThroughTwoMountsOfOneFolderBothComplete) {
+    if (auto why = why_no_mounts()) GTEST_SKIP() << "No bind mounts: " << *why;
+    const TemporaryFolder folder;
+    const BindMount again(folder.path());
+    FileReplacement one(folder / "one"), other(again.path() / "other");
+    one.Write(bytes_of("one"));
+    other.Write(bytes_of("other"));
+    one.Flush();
+    other.Flush();
+    one.Commit();
+    other.Commit();
+    EXPECT_EQ(read_file(folder / "other"), bytes_of("other"));
+    EXPECT_THAT(folder.Names(), testing::ElementsAre("one", "other"));
+}
+
+/// Two views of one folder, each through FUSE, with locks of their own: as two machines see one
+/// share (sshfs, NFS without locks).
+TEST(Leftovers, OfAWriterOnAnotherMachineStayWhereLocksAreNotShared) {
+    if (auto why = FuseView::why_not()) GTEST_SKIP() << "No FUSE views: " << *why;
+    const TemporaryFolder share;
+    const FuseView here(share.path()), there(share.path());
+    Instance afar([&](const std::function<void()>& halfway) {
+        set_this_boot("another machine");
+        writing_halfway(there / "report.txt", "from afar")(halfway);
+    });
+    const std::vector<std::string> its_files = temporary_names(share.path());
+    ASSERT_FALSE(its_files.empty());
+    leave_a_killed_write(there / "killed", bytes_of("plain"));
+
+    FileReplacement mine(here / "mine");
+    mine.Commit();
+    EXPECT_EQ(temporary_names(share.path()), its_files) << "Only this machine's kill goes";
+    EXPECT_TRUE(afar.Finish());
+    EXPECT_EQ(read_file(share / "report.txt"), bytes_of("from afar"));
 }
 
 /// An AES-GCM pair in a folder of its own, whose replacement by a pair under another key a kill
@@ -284,17 +389,71 @@ TEST_F(GcmPair, ThatACrashLeftHalfNewIsPutBackByAWriteBesideItWhereverItMoved) {
     EXPECT_THAT(temporary_names(folder), testing::IsEmpty());
 }
 
-TEST_F(GcmPair, ThatAnotherUserPutThereIsNotPlayed) {
+TEST_F(GcmPair, ThatAnotherUserCouldHavePutThereIsNotPlayed) {
     if (::geteuid() != 0) GTEST_SKIP() << "Giving a file to another user needs root.";
-    KillInsideTheCommit(1);
-    const Bytes new_tag = read_file(folder / "report.tag");
-    for (const std::string& name : temporary_names(folder)) {
-        if (name.find("-j") != std::string::npos) {
-            ASSERT_EQ(::chown((folder / name).c_str(), 65534, 65534), 0);
+    for (const char* given : {"-j", ""}) {
+        KillInsideTheCommit(1);
+        const Bytes new_tag = read_file(folder / "report.tag");
+        for (const std::string& name : temporary_names(folder)) {
+            const bool journal = name.find("-j") != std::string::npos;
+            const bool holder = name.find('-') == name.rfind('-');
+            if (*given ? journal : holder) {
+                ASSERT_EQ(::chown((folder / name).c_str(), 65534, 65534), 0);
+            }
         }
+        FileReplacement::RecoverBeside(folder / "report.tag");
+        EXPECT_EQ(read_file(folder / "report.tag"), new_tag) << given;
+        EXPECT_THAT(hidden_copies(folder), testing::ElementsAre(old_tag)) << given;
+        fs::remove_all(folder);
+        SetUp();
     }
+}
+
+TEST_F(GcmPair, WhoseTagHasMovedAwayKeepsTheOldTagHidden) {
+    KillInsideTheCommit(1);
+    fs::create_directory(root / "elsewhere");
+    for (const char* name : {"report.enc", "report.tag"}) {
+        fs::rename(folder / name, root / "elsewhere" / name);
+    }
+    FileReplacement other(folder / "other.txt");
+    other.Commit();
+    EXPECT_THAT(hidden_copies(folder), testing::ElementsAre(old_tag));
+}
+
+/// A step of the undo that fails leaves the old tag where it can be had, and tells.
+TEST_F(GcmPair, ThatCannotBePutBackKeepsTheOldTag) {
+    // In the commit: the tag is in place, the output is refused, and so is the old tag's return.
+    renames_before_failure = 1;
+    EXPECT_THAT(raised_message([&] { Encrypt(new_key); }),
+                testing::HasSubstr("could not be put back"));
+    renames_before_failure = -1;
+    const std::vector<std::string> left = temporary_names(folder);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(read_file(folder / left[0]), old_tag);
+    fs::rename(folder / left[0], folder / "report.tag");
+
+    // After a crash: the journal's step fails, and is taken again by the next clearer.
+    KillInsideTheCommit(1);
+    renames_before_failure = 0;
     FileReplacement::RecoverBeside(folder / "report.tag");
-    EXPECT_EQ(read_file(folder / "report.tag"), new_tag);
+    renames_before_failure = -1;
+
+    EXPECT_NE(read_file(folder / "report.tag"), old_tag);
+    FileReplacement::RecoverBeside(folder / "report.tag");
+    EXPECT_EQ(read_file(folder / "report.tag"), old_tag);
+    EXPECT_THAT(temporary_names(folder), testing::IsEmpty());
+}
+
+TEST_F(GcmPair, ThatAFullDiskStopsLeavesNothingHidden) {
+    const Bytes old_output = read_file(folder / "report.enc");
+    write_file(folder / "report.txt", bytes_of("short"));
+    {
+        // Room for the new output and tag, not for the journal.
+        const FullDisk disk(100);
+        EXPECT_THROW(Encrypt(new_key), EFileError);
+    }
+    EXPECT_EQ(read_file(folder / "report.tag"), old_tag);
+    EXPECT_EQ(read_file(folder / "report.enc"), old_output);
     EXPECT_THAT(temporary_names(folder), testing::IsEmpty());
 }
 
@@ -314,9 +473,12 @@ TEST_F(GcmPair, ThatACrashLeftHalfMadeGoes) {
     EXPECT_THAT(temporary_names(folder), testing::IsEmpty());
 }
 
-TEST(GcmPairOnAStick, IsReplacedWithoutHardLinksAndPutBackAfterACrash) {
+/// FAT-like mounts show one owner and mode for every file, whatever the umask or the user.
+class GcmPairOnAStick : public testing::TestWithParam<const char*> {};
+
+TEST_P(GcmPairOnAStick, IsReplacedWithoutHardLinksAndPutBackAfterACrash) {
     if (auto why = ExfatFolder::why_not()) GTEST_SKIP() << "No exFAT stick: " << *why;
-    const ExfatFolder stick;
+    const ExfatFolder stick(GetParam());
     write_file(stick / "report.txt", bytes_of("plain"));
     const auto encrypt = [&](const Text& key) {
         TAESGCM gcm;
@@ -337,6 +499,9 @@ TEST(GcmPairOnAStick, IsReplacedWithoutHardLinksAndPutBackAfterACrash) {
     EXPECT_EQ(read_file(stick / "back.txt"), bytes_of("plain"));
     EXPECT_THAT(temporary_names(stick.path()), testing::IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Mounted, GcmPairOnAStick,
+                         testing::Values("", "umask=022", "umask=077", "uid=65534,gid=65534"));
 
 }  // namespace
 }  // namespace vexlo::test

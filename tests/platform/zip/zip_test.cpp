@@ -239,17 +239,21 @@ TEST_F(Zip, AKillHalfWayLeavesNoMemberNamed) {
     }
 }
 
-TEST_F(Zip, ClearsWhatAKilledExtractionLeft) {
+TEST_F(Zip, ClearsWhatAKilledExtractionLeftAndNothingElse) {
     fs::create_directories(root / "out/sub");
+    leave_a_killed_write(root / "out/a", bytes_of("plain"));
+    leave_a_killed_write(root / "out/sub/b", bytes_of("plain"));
+    // Of our shape, but no holder of ours names them.
     for (const char* name : {"out/.vexlo-123", "out/sub/.vexlo-9", "out/.vexlo-", "out/.vexlo-1a",
                              "out/vexlo-1", "out/.vexlo-77.enc"}) {
         write_file(root / name, bytes_of("left"));
     }
     fs::create_symlink(root / "out/sub/.vexlo-9", root / "out/.vexlo-5");
     EXPECT_EQ(Extract({{"new"}, {"sub/new"}}, "out"), "no exception");
-    EXPECT_THAT(root.Names(), ElementsAre("in.zip", "out", "out/.vexlo-", "out/.vexlo-1a",
-                                          "out/.vexlo-5", "out/.vexlo-77.enc", "out/new", "out/sub",
-                                          "out/sub/new", "out/vexlo-1"));
+    EXPECT_THAT(root.Names(),
+                ElementsAre("in.zip", "out", "out/.vexlo-", "out/.vexlo-123", "out/.vexlo-1a",
+                            "out/.vexlo-5", "out/.vexlo-77.enc", "out/new", "out/sub",
+                            "out/sub/.vexlo-9", "out/sub/new", "out/vexlo-1"));
 }
 
 TEST_F(Zip, KeepsAReserveOfFreeSpace) {
