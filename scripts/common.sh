@@ -8,7 +8,7 @@ jobs=$(getconf _NPROCESSORS_ONLN)
 if ((EUID == 0)); then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 
 # install_packages <list>...: installs what the lists name and this system lacks. Quiet when
-# nothing is missing.
+# nothing is missing. Without root or sudo, it says what root must install and stops the script.
 install_packages() {
     if ! command -v apt-get >/dev/null; then
         echo "Not a Debian system: install the equivalents of $* yourself." >&2
@@ -22,8 +22,17 @@ install_packages() {
     done
     ((${#missing[@]})) || return 0
 
+    if ((EUID != 0)); then
+        # Asks for the password once, for both commands below.
+        if ! command -v sudo >/dev/null || ! sudo -v; then
+            echo "This system lacks packages that only root can install. As root, run" >&2
+            echo "    apt-get install --no-install-recommends ${missing[*]}" >&2
+            echo "and then $0 again." >&2
+            exit 1
+        fi
+        as_root=(sudo)
+    fi
     echo "Installing ${missing[*]}"
-    ((EUID == 0)) || as_root=(sudo)
     "${as_root[@]}" apt-get update
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
         apt-get install -y --no-install-recommends "${missing[@]}"
