@@ -23,6 +23,7 @@ private:
     void DecryptFile(const FilePaths& paths) override;
     QString EncryptedPath(const QString& source, const QString& field) const override;
     QString TagPath(const QString& source, const QString& output) const override;
+    QString DifferenceAside() const override { return "the tag shows that the key is right"; }
     /// Raises a failed decryption's status, after saying in the status line what a wrong tag means.
     void Verdict(crypto_status status, const QString& what);
 

@@ -186,15 +186,15 @@ void CipherPage::DenFBtnClick() {
     for (const QString& input : inputs) check_output(input, output, "decrypt");
 
     // The output may be the user's original, or a file edited since it was encrypted.
+    const QString question = "\"" + output +
+                             "\" already exists and differs from what this decryption gives (" +
+                             DifferenceAside() + "). Replace it?";
     bool kept = false;
     Cipher().SetOnReplace([&](const std::filesystem::path&) {
         // The question comes in the middle of the work, under its busy cursor.
         QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
         const auto busy_again = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-        kept = !shell_.dialogs().Ask(Dialogs::Tone::warning,
-                                     "\"" + output +
-                                         "\" already exists and differs from what this decryption "
-                                         "gives (a wrong key gives unreadable bytes). Replace it?");
+        kept = !shell_.dialogs().Ask(Dialogs::Tone::warning, question);
         return !kept;
     });
     const auto unset = qScopeGuard([this] { Cipher().SetOnReplace({}); });
@@ -220,6 +220,10 @@ QString CipherPage::DecryptedPath(const QString& encrypted) const {
 
 QString CipherPage::TagPath(const QString& /*source*/, const QString& /*output*/) const {
     return {};
+}
+
+QString CipherPage::DifferenceAside() const {
+    return "a wrong key gives unreadable bytes";
 }
 
 int CipherPage::RecordedKeyLength() const {

@@ -69,6 +69,9 @@ protected:
     [[nodiscard]] virtual bool PlacesOutputAway() const { return false; }
     /// Where the tag of an encryption goes. Empty for a cipher that has none.
     [[nodiscard]] virtual QString TagPath(const QString& source, const QString& output) const;
+    /// What the question before a decryption replaces other bytes says, in brackets, of what the
+    /// difference may mean.
+    [[nodiscard]] virtual QString DifferenceAside() const;
 
     // The key-length item as a history record keeps it, and back.
     [[nodiscard]] virtual int RecordedKeyLength() const;

@@ -205,9 +205,12 @@ TEST_P(CipherPages, AnEmptyPlainFieldDecryptsBesideTheFile) {
 TEST_P(CipherPages, ADecryptionAsksBeforeItReplacesOtherBytes) {
     app.EncryptFile(page, source);
     const QString encrypted = app.Shows(page + "Edit2");
+    // Only the tag of AES GCM tells a wrong key, which it refuses before it asks.
+    const QString aside = page == "AEG" ? "the tag shows that the key is right"
+                                        : "a wrong key gives unreadable bytes";
     const QString question = "\"" + source +
-                             "\" already exists and differs from what this decryption gives (a "
-                             "wrong key gives unreadable bytes). Replace it?";
+                             "\" already exists and differs from what this decryption gives (" +
+                             aside + "). Replace it?";
 
     // The original as it was: nothing to ask.
     app.Click(page + "DenFBtn");
@@ -420,6 +423,16 @@ TEST(AESGCMPage, AWrongTagGivesNoPlaintext) {
     EXPECT_EQ(app.Status(),
               "The tag does not match: the key is wrong, or the file or its tag "
               "was changed. Nothing was written.");
+
+    // A wrong key is refused before anything is asked, so that the question, which says the key
+    // is right, comes only for a file that really differs.
+    app.EncryptFile("AEG", source);
+    app.Write("a", "edited since");
+    app.Click("AEGGenKeyBtn");
+    app.Click("AEGDenFBtn");
+    EXPECT_EQ(app.Told(), "error : in AES-GCM, the tag is not the right one!");
+    EXPECT_THAT(app.dialogs.asked, testing::IsEmpty());
+    EXPECT_EQ(content_of(source), "edited since");
 }
 
 TEST(AESGCMPage, TheNextFileDoesNotOverwriteTheLastOnesTag) {
