@@ -64,3 +64,29 @@ build() {
     cmake --build --preset "$@" |
         sed -Eu '/^\[[0-9]+\/[0-9]+\] Re-checking globbed directories\.\.\.$/d; /^ninja: no work to do\.$/d'
 }
+
+# run_tests <preset> [<argument of ctest>...]: runs the tests, and ends with the reasons of those
+# that were skipped.
+run_tests() {
+    local preset=$1 folder=build status=0
+    shift
+    [[ $preset == default ]] || folder=build-$preset
+    local log=$folder/Testing/Temporary/LastTest.log
+    rm -f "$log"
+    ctest --preset "$preset" --parallel "$jobs" "$@" || status=$?
+    [[ -f $log ]] && awk '
+        /^[0-9]+\/[0-9]+ Testing: / { reason = "" }
+        /: Skipped$/ { getline reason }
+        /^Skip regular expression found in output/ {
+            count[reason == "" ? "(no reason given)" : reason]++
+            total++
+        }
+        END {
+            if (!total) exit
+            printf "\nWhy %d test%s skipped:\n", total, total == 1 ? " was" : "s were"
+            fflush()
+            for (reason in count) printf "%7d  %s\n", count[reason], reason | "sort -rn"
+        }' "$log"
+    return "$status"
+}
+

@@ -25,7 +25,9 @@ public:
 
 protected:
     void SetUp() override {
-        if (!cpu::has(GetParam().features)) GTEST_SKIP() << "This processor cannot run the kernel";
+        if (!cpu::has(GetParam().features)) {
+            GTEST_SKIP() << "This processor cannot run the " << GetParam().name << " kernel";
+        }
     }
 
 private:
