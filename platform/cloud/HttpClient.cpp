@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QSslSocket>
 #include <QTimer>
@@ -26,6 +27,21 @@ constexpr qsizetype max_body_size = 64 << 20;
 constexpr qint64 slowest_rate = 1 << 10;  // Said as "1 KiB" in the message.
 /// Tells a wait that came to its end from one that ended because the program is quitting.
 constexpr int wait_over = 1;
+
+/// The proxy that the program, the system or the environment names for `url`, asked for with the
+/// whole address: Qt would ask for a socket's "tcp://host:port", which "https_proxy" does not
+/// answer. Both ways of sending a request take the same one.
+QNetworkProxy proxy_for(const QUrl& url) {
+    return QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url))
+        .value(0, QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+class SameProxies : public QNetworkProxyFactory {
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
+        return {proxy_for(query.url())};
+    }
+};
 
 QNetworkRequest to_network_request(const HttpRequest& request) {
     QNetworkRequest result(request.url);
@@ -189,7 +205,10 @@ HttpReply HttpClient::Exchange(const HttpRequest& request) {
     RequireSendable(request);
     // Messages name the host alone: the rest of an address may be a secret.
     const QString host = request.url.host();
-    if (!network_) network_ = std::make_unique<QNetworkAccessManager>();
+    if (!network_) {
+        network_ = std::make_unique<QNetworkAccessManager>();
+        network_->setProxyFactory(new SameProxies);
+    }
     const std::unique_ptr<QNetworkReply> reply(start(*network_, request));
     reply->setReadBufferSize(read_buffer_size);
 
@@ -250,6 +269,7 @@ HttpReply HttpClient::Transmit(const HttpRequest& request) {
     constexpr qint64 ahead = 1 << 20;
 
     QSslSocket socket;
+    socket.setProxy(proxy_for(request.url));
     ReplyReader reader(host, max_body_size);
     qint64 queued = 0;
     qint64 written = 0;

@@ -2,9 +2,15 @@
 
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+
+#include "platform/conversions.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/data.h"
+#include "tests/support/programs.h"
 
 namespace vexlo::test {
 namespace {
@@ -13,7 +19,11 @@ constexpr qint64 max_head_size = 16 << 10;
 
 Request parse_head(const QByteArray& head) {
     QList<QByteArray> lines = head.split('\n');
-    const QList<QByteArray> words = lines.takeFirst().split(' ');
+    QList<QByteArray> words = lines.takeFirst().split(' ');
+    // What a proxy hands on may name the origin too.
+    if (const QUrl absolute(words.value(1)); absolute.isValid() && !absolute.scheme().isEmpty()) {
+        words[1] = absolute.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    }
     const QList<QByteArray> target = words.value(1).split('?');
 
     Request request{words[0],
@@ -30,6 +40,35 @@ Request parse_head(const QByteArray& head) {
 }
 
 }  // namespace
+
+const Identity& identity_for(const QString& name) {
+    static QMap<QString, Identity> made;
+    if (made.contains(name)) return made[name];
+    const TemporaryFolder folder;
+    const QString key = from_path(folder / "key.pem");
+    const QString certificate = from_path(folder / "certificate.pem");
+    const char* kind = QHostAddress(name).isNull() ? "DNS" : "IP";
+    run_program("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+                            "-nodes", "-days", "2", "-subj", "/CN=" + name, "-addext",
+                            QString("subjectAltName=%1:%2").arg(kind, name), "-keyout", key, "-out",
+                            certificate});
+    Identity identity = {
+        QSslCertificate(to_byte_array(read_file(to_path(certificate)))),
+        QSslKey(to_byte_array(read_file(to_path(key))), QSsl::Ec),
+    };
+    if (identity.certificate.isNull() || identity.key.isNull()) fail("openssl made no identity.");
+    return made[name] = identity;
+}
+
+Vouching::Vouching(const Identity& identity) {
+    QSslConfiguration vouching = system_;
+    vouching.addCaCertificate(identity.certificate);
+    QSslConfiguration::setDefaultConfiguration(vouching);
+}
+
+Vouching::~Vouching() {
+    QSslConfiguration::setDefaultConfiguration(system_);
+}
 
 bool Request::Is(const QString& pattern, QStringList* groups) const {
     const auto match =
@@ -67,10 +106,29 @@ LoopbackServer::LoopbackServer(std::function<Response(const Request&)> handler,
     });
 }
 
+void LoopbackServer::ServeOverTls(const QString& name) {
+    (void)identity_for(name);  // Made now, rather than while a client waits.
+    server_.tls_name = name;
+}
+
 QString LoopbackServer::Origin() const {
+    if (!server_.tls_name.isEmpty()) {
+        return QString("https://%1:%2").arg(server_.tls_name).arg(server_.serverPort());
+    }
     return QString("http://%1:%2")
         .arg(server_.serverAddress().toString())
         .arg(server_.serverPort());
+}
+
+void LoopbackServer::Listener::incomingConnection(qintptr descriptor) {
+    if (tls_name.isEmpty()) return QTcpServer::incomingConnection(descriptor);
+    auto* socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) return socket->deleteLater();
+    const Identity& identity = identity_for(tls_name);
+    socket->setLocalCertificate(identity.certificate);
+    socket->setPrivateKey(identity.key);
+    socket->startServerEncryption();
+    addPendingConnection(socket);
 }
 
 void LoopbackServer::Serve(QTcpSocket& socket) {
@@ -79,6 +137,7 @@ void LoopbackServer::Serve(QTcpSocket& socket) {
     if (head_size < 0) return;
     Request request = parse_head(start.left(head_size));
     request.url.prepend(Origin());
+    request.peer = socket.peerAddress();
     const qint64 body_size = request.headers.value("content-length").toLongLong();
     if (socket.bytesAvailable() < head_size + 4 + body_size) return;
     socket.skip(head_size + 4);

@@ -25,6 +25,12 @@ public:
     virtual ~StandIn() = default;
 
     virtual CloudEndpoint Endpoint() const = 0;
+    /// Speaks https from now on, as the servers that are called `name`: see
+    /// `LoopbackServer::ServeOverTls`.
+    void ServeOverTls(const QString& name) {
+        api_.ServeOverTls(name);
+        signed_.ServeOverTls(name);
+    }
     /// The origins of the service's own host and of the one for signed addresses.
     std::pair<QString, QString> Origins() const { return {api_.Origin(), signed_.Origin()}; }
     /// An error in the service's own shape.

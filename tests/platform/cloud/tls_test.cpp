@@ -10,10 +10,8 @@
 #include <gmock/gmock.h>
 
 #include "platform/cloud/HttpClient.h"
-#include "platform/conversions.h"
-#include "tests/support/TemporaryFolder.h"
+#include "tests/platform/cloud/LoopbackServer.h"
 #include "tests/support/data.h"
-#include "tests/support/programs.h"
 #include "tests/support/qt_printers.h"
 
 namespace vexlo::test {
@@ -22,32 +20,6 @@ namespace {
 using testing::HasSubstr;
 
 const QByteArray token = "s3cr3t-b3ar3r";
-
-struct Identity {
-    QSslCertificate certificate;
-    QSslKey key;
-};
-
-/// A self-signed certificate, made now, for `name`: an address or a host name. Made once for
-/// each name.
-const Identity& identity_for(const QString& name) {
-    static QMap<QString, Identity> made;
-    if (made.contains(name)) return made[name];
-    const TemporaryFolder folder;
-    const QString key = from_path(folder / "key.pem");
-    const QString certificate = from_path(folder / "certificate.pem");
-    const char* kind = QHostAddress(name).isNull() ? "DNS" : "IP";
-    run_program("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
-                            "-nodes", "-days", "2", "-subj", "/CN=" + name, "-addext",
-                            QString("subjectAltName=%1:%2").arg(kind, name), "-keyout", key, "-out",
-                            certificate});
-    Identity identity = {
-        QSslCertificate(to_byte_array(read_file(to_path(certificate)))),
-        QSslKey(to_byte_array(read_file(to_path(key))), QSsl::Ec),
-    };
-    if (identity.certificate.isNull() || identity.key.isNull()) fail("openssl made no identity.");
-    return made[name] = identity;
-}
 
 /// A TLS server on loopback that presents `identity` and keeps every byte that comes to it: as
 /// it came, and as TLS gave it up. It answers each whole request with "200 OK".
@@ -136,17 +108,11 @@ const Trust trusts[] = {
 /// POST goes out on the client's own connection, GET through Qt.
 class Https : public testing::TestWithParam<std::tuple<Trust, const char*>> {
 protected:
-    Https() {
-        if (!trust_.added_as_authority) return;
-        QSslConfiguration vouching = QSslConfiguration::defaultConfiguration();
-        vouching.addCaCertificate(identity_for(trust_.certificate_for).certificate);
-        QSslConfiguration::setDefaultConfiguration(vouching);
-    }
-    ~Https() override { QSslConfiguration::setDefaultConfiguration(system_); }
-
-    const QSslConfiguration system_ = QSslConfiguration::defaultConfiguration();
     const Trust trust_ = std::get<0>(GetParam());
     const QByteArray method_ = std::get<1>(GetParam());
+    const std::unique_ptr<Vouching> vouching_ =
+        trust_.added_as_authority ? std::make_unique<Vouching>(identity_for(trust_.certificate_for))
+                                  : nullptr;
 };
 
 TEST_P(Https, SendsTheRequestOnlyOnceTheServerIsVouchedFor) {
