@@ -1,9 +1,14 @@
 #include "crypto/aes/Gcm.h"
 
+#include "crypto/aes/kernels/gcm_kernels.h"
+#include "crypto/base/cpu.h"
 #include "crypto/base/endian.h"
 #include "crypto/base/masks.h"
 #include "crypto/cipher/bytes.h"
-#include "crypto/cipher/modes.h"
+
+#if defined(__x86_64__)
+#include "crypto/aes/kernels/aes_x86.h"
+#endif
 
 namespace vexlo {
 namespace {
@@ -32,6 +37,13 @@ Gcm::Gcm(std::shared_ptr<const BlockCipher> cipher, ByteView iv, ByteView additi
     : cipher_(std::move(cipher)),
       hash_(hash_key(*cipher_)),
       additional_size_(additional_data.size()) {
+#if defined(__x86_64__)
+    // With VAES, the wider kernels of the two passes are faster.
+    const auto* kernel = dynamic_cast<const aes::X86*>(cipher_.get());
+    if (kernel && cpu::has(cpu::clmul) && !cpu::has(cpu::vaes)) {
+        stitched_keys_ = &kernel->Forward();
+    }
+#endif
     if (iv.size() == fixed_size) {
         std::copy(iv.begin(), iv.end(), counter_.begin());
         counter_.back() = 1;
@@ -46,14 +58,17 @@ Gcm::Gcm(std::shared_ptr<const BlockCipher> cipher, ByteView iv, ByteView additi
 
 crypto_status Gcm::Encrypt(ByteSpan piece) {
     if (const crypto_status failure = Count(piece)) return failure;
-    AddKeystream(piece);
-    hash_.Update(piece);
+    const ByteSpan rest = Stitch(piece, true);
+    AddKeystream(rest);
+    hash_.Update(rest);
     return status::ok;
 }
 
 crypto_status Gcm::Decrypt(ByteSpan piece) {
-    if (const crypto_status failure = Authenticate(piece)) return failure;
-    AddKeystream(piece);
+    if (const crypto_status failure = Count(piece)) return failure;
+    const ByteSpan rest = Stitch(piece, false);
+    hash_.Update(rest);
+    AddKeystream(rest);
     return status::ok;
 }
 
@@ -79,17 +94,20 @@ crypto_status Gcm::Count(ByteView piece) {
     return status::ok;
 }
 
+ByteSpan Gcm::Stitch(ByteSpan piece, [[maybe_unused]] bool encrypting) {
+#if defined(__x86_64__)
+    if (stitched_keys_) {
+        const auto kernel = encrypting ? gcm::encrypt_x86 : gcm::decrypt_x86;
+        return kernel(*stitched_keys_, hash_.KeyPowers(), hash_.Sum(), counter_.data(), piece);
+    }
+#endif
+    return piece;
+}
+
 void Gcm::AddKeystream(ByteSpan data) {
     // Unlike that of CTR, this count wraps without a carry. An IV of another length than 12 bytes
     // can start it anywhere.
-    while (!data.empty()) {
-        const Wiped<Block> before = counter_;
-        const std::uint64_t blocks_to_wrap =
-            (std::uint64_t{1} << 32) - load_be<std::uint32_t>(&counter_[fixed_size]);
-        const auto run = std::min<std::uint64_t>(data.size(), blocks_to_wrap * sizeof(Block));
-        ctr_crypt(*cipher_, counter_.data(), take(data, run));
-        std::copy_n(before.begin(), fixed_size, counter_.begin());
-    }
+    cipher_->AddCounterKeystream(counter_.data(), data);
 }
 
 }  // namespace vexlo

@@ -8,6 +8,10 @@
 
 namespace vexlo {
 
+namespace aes {
+struct Schedule;
+}
+
 /// One message in Galois/Counter Mode (SP 800-38D). It is passed in pieces, which are worked in
 /// place; only the last may end within a block. A piece that would take the message beyond
 /// `max_size` is left alone and gives `status::gcm_message_too_long`.
@@ -38,8 +42,13 @@ public:
 private:
     [[nodiscard]] crypto_status Count(ByteView piece);
     void AddKeystream(ByteSpan data);
+    /// Runs the keystream and the hash at once over as much of `piece` as a kernel can, and gives
+    /// the rest.
+    [[nodiscard]] ByteSpan Stitch(ByteSpan piece, bool encrypting);
 
     std::shared_ptr<const BlockCipher> cipher_;
+    /// The cipher's keys, where a kernel can stitch.
+    const aes::Schedule* stitched_keys_ = nullptr;
     Ghash hash_;
     Wiped<Block> counter_;
     Wiped<Block> tag_mask_;

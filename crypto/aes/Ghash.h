@@ -20,6 +20,10 @@ public:
 
     [[nodiscard]] Wiped<Block> Value() const;
 
+    /// For the kernels that hash as they encrypt, which advance the sum by whole blocks.
+    [[nodiscard]] const ghash::Powers& KeyPowers() const { return powers_; }
+    [[nodiscard]] ghash::Element& Sum() { return sum_; }
+
 private:
     Wiped<ghash::Powers> powers_;
     Wiped<ghash::Element> sum_;

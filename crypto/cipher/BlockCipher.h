@@ -4,8 +4,9 @@
 
 namespace vexlo {
 
-/// A block cipher under one key, which it wipes when it is destroyed. These three operations are
-/// all that a kernel has to make fast: the modes of modes.h are built on them.
+/// A block cipher under one key, which it wipes when it is destroyed. The three pure operations
+/// are all that a kernel has to make fast: the modes of modes.h are built on them. A kernel may
+/// also run the counter itself, and save the passes over memory that the modes make.
 /// Each works in place, on a whole number of blocks.
 class BlockCipher {
 public:
@@ -22,6 +23,11 @@ public:
     /// Adds the previous result to each block before encrypting it, which is CBC. The block at
     /// `chain` stands for the result before the first, and receives the last.
     virtual void EncryptChained(std::uint8_t* chain, ByteSpan blocks) const = 0;
+
+    /// Adds to `data`, whose last block may be partial, the encryption of the 16-byte counter
+    /// blocks from `counter` on, and leaves the next block there. The last four bytes count, most
+    /// significant first, and wrap without a carry into the others. For blocks of 16 bytes.
+    virtual void AddCounterKeystream(std::uint8_t* counter, ByteSpan data) const;
 };
 
 }  // namespace vexlo

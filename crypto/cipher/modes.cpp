@@ -15,6 +15,10 @@ constexpr std::size_t batch_size = 3072;
 
 using Keystream = Wiped<std::array<std::uint8_t, batch_size>>;
 
+/// The counter blocks of CTR and GCM count in their last four bytes.
+constexpr std::size_t counter_block_size = 16;
+constexpr std::size_t counter_offset = 12;
+
 }  // namespace
 
 void cbc_decrypt(const BlockCipher& cipher, std::uint8_t* iv, ByteSpan blocks) {
@@ -43,26 +47,33 @@ void ofb_crypt(const BlockCipher& cipher, std::uint8_t* iv, ByteSpan data) {
 }
 
 void ctr_crypt(const BlockCipher& cipher, std::uint8_t* counter, ByteSpan data) {
-    constexpr std::size_t block_size = 16;
-    auto high = load_be<std::uint64_t>(counter);
-    auto low = load_be<std::uint64_t>(counter + 8);
+    // The cipher counts in the last four bytes; the carry out of them is added here.
+    while (!data.empty()) {
+        const std::uint64_t blocks_to_wrap =
+            (std::uint64_t{1} << 32) - load_be<std::uint32_t>(&counter[counter_offset]);
+        cipher.AddCounterKeystream(counter, take(data, blocks_to_wrap * counter_block_size));
+        if (load_be<std::uint32_t>(&counter[counter_offset]) != 0) continue;
+        const std::uint32_t middle = load_be<std::uint32_t>(&counter[8]) + 1;
+        store_be(middle, &counter[8]);
+        store_be(load_be<std::uint64_t>(counter) + (middle == 0), counter);
+    }
+}
+
+void BlockCipher::AddCounterKeystream(std::uint8_t* counter, ByteSpan data) const {
+    std::uint32_t count = load_be<std::uint32_t>(&counter[counter_offset]);
     Keystream keystream;
     while (!data.empty()) {
-        // A batch ends where the lower half wraps, which keeps the carry out of the inner loop.
-        const std::size_t count = std::min<std::uint64_t>(batch_size / block_size - 1, ~low) + 1;
-        const ByteSpan batch = take(data, count * block_size);
-        const ByteSpan blocks(keystream.data(), round_up(batch.size(), block_size));
+        const ByteSpan batch = take(data, batch_size);
+        const ByteSpan blocks(keystream.data(), round_up(batch.size(), counter_block_size));
 #pragma GCC unroll 8
-        for (std::size_t at = 0; at < blocks.size(); at += block_size) {
-            store_be(high, &blocks[at]);
-            store_be(low++, &blocks[at + 8]);
+        for (std::size_t at = 0; at < blocks.size(); at += counter_block_size) {
+            std::memcpy(&blocks[at], counter, counter_offset);
+            store_be(count++, &blocks[at + counter_offset]);
         }
-        high += low == 0;
-        cipher.Encrypt(blocks);
+        Encrypt(blocks);
         xor_into(batch, keystream.data());
     }
-    store_be(high, counter);
-    store_be(low, counter + 8);
+    store_be(count, &counter[counter_offset]);
 }
 
 }  // namespace vexlo

@@ -36,6 +36,32 @@ template <bool Forward, std::size_t Lanes = 8>
 
 }  // namespace
 
+void X86::AddCounterKeystream(std::uint8_t* counter, ByteSpan data) const {
+    constexpr std::size_t lanes = 8;
+    const __m128i last_key = load(forward_.Key(forward_.rounds));
+    __m128i count = _mm_shuffle_epi8(load(counter), x86::byte_reversal());
+    while (data.size() >= lanes * aes_block_size) {
+        std::uint8_t* group = take(data, lanes * aes_block_size).data();
+        __m128i states[lanes];
+        encrypt_counts(forward_, count, states);
+        // The last round adds its key; it adds the data with it at no cost.
+        for (std::size_t i = 0; i < lanes; ++i) {
+            std::uint8_t* block = group + i * aes_block_size;
+            store(_mm_aesenclast_si128(states[i], last_key ^ load(block)), block);
+        }
+        count = _mm_add_epi32(count, _mm_set_epi32(0, 0, 0, lanes));
+    }
+    while (!data.empty()) {
+        __m128i state[1];
+        encrypt_counts(forward_, count, state);
+        Wiped<std::array<std::uint8_t, aes_block_size>> keystream;
+        store(_mm_aesenclast_si128(state[0], last_key), keystream.data());
+        xor_into(take(data, aes_block_size), keystream.data());
+        count = _mm_add_epi32(count, _mm_set_epi32(0, 0, 0, 1));
+    }
+    store(_mm_shuffle_epi8(count, x86::byte_reversal()), counter);
+}
+
 void X86::Encrypt(ByteSpan blocks) const {
     run<true>(forward_, blocks);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "crypto/aes/kernels/aes_kernels.h"
+#include "crypto/aes/kernels/x86.h"
 #include "crypto/base/wipe.h"
 
 namespace vexlo::aes {
@@ -13,10 +14,43 @@ public:
     void Encrypt(ByteSpan blocks) const override;
     void Decrypt(ByteSpan blocks) const override;
     [[gnu::target("aes")]] void EncryptChained(std::uint8_t* chain, ByteSpan blocks) const final;
+    [[gnu::target("aes,ssse3")]] void AddCounterKeystream(std::uint8_t* counter,
+                                                          ByteSpan data) const override;
+
+    /// The keys of encryption.
+    [[nodiscard]] const Schedule& Forward() const { return forward_; }
 
 protected:
     Wiped<Schedule> forward_;
     Wiped<Schedule> backward_;
 };
+
+/// The counter blocks from `count` on, which is byte-reversed, with the first key added.
+template <std::size_t Lanes>
+[[gnu::always_inline, gnu::target("ssse3")]] inline void start_counts(const Schedule& keys,
+                                                                      __m128i count,
+                                                                      __m128i (&states)[Lanes]) {
+    for (std::size_t i = 0; i < Lanes; ++i) {
+        const __m128i block = _mm_add_epi32(count, _mm_set_epi32(0, 0, 0, static_cast<int>(i)));
+        states[i] = _mm_shuffle_epi8(block, x86::byte_reversal()) ^ x86::load(keys.Key(0));
+    }
+}
+
+/// Round `round` of encryption, not the last, on each of `states`.
+template <std::size_t Lanes>
+[[gnu::always_inline, gnu::target("aes")]] inline void encrypt_round(const Schedule& keys,
+                                                                     std::size_t round,
+                                                                     __m128i (&states)[Lanes]) {
+    const __m128i key = x86::load(keys.Key(round));
+    for (__m128i& state : states) state = _mm_aesenc_si128(state, key);
+}
+
+/// All but the last round of the counter blocks from `count` on.
+template <std::size_t Lanes>
+[[gnu::always_inline, gnu::target("aes,ssse3")]] inline void encrypt_counts(
+    const Schedule& keys, __m128i count, __m128i (&states)[Lanes]) {
+    start_counts(keys, count, states);
+    for (std::size_t round = 1; round < keys.rounds; ++round) encrypt_round(keys, round, states);
+}
 
 }  // namespace vexlo::aes

@@ -115,15 +115,16 @@ TEST_P(AesGcm, AgreesWithOpenSslOnAnyIVAndAdditionalData) {
     }
 }
 
-TEST(GcmComponent, WrapsItsCounterWithoutACarry) {
-    // This IV was solved for: under this key it hashes to the counter block FF ... FF FD.
+TEST_P(AesGcm, WrapsItsCounterWithoutACarry) {
+    // This IV was solved for: under this key it hashes to the counter block FF ... FF FD. The
+    // count wraps in the first group of blocks that a kernel takes at once.
     const Bytes key = from_hex("000102030405060708090a0b0c0d0e0f");
     const Bytes iv = from_hex("c09033d6305105036ccbc886f3ea68ba");
     TAESGCM gcm = make(key, iv, {});
-    Sealed sealed = seal(gcm, Bytes(80));
-    EXPECT_EQ(sealed, seal_with_openssl(key, iv, {}, Bytes(80)));
+    Sealed sealed = seal(gcm, Bytes(40 * 16));
+    EXPECT_EQ(sealed, seal_with_openssl(key, iv, {}, Bytes(40 * 16)));
     make_aes(key)->Decrypt(sealed.data);
-    EXPECT_THAT(to_hex(sealed.data), testing::EndsWith("ffffffff00000002"));
+    EXPECT_THAT(to_hex(sealed.data), testing::EndsWith("ffffffff00000025"));
 }
 
 TEST(GcmComponent, HandsOutNothingUnlessTheTagIsRight) {

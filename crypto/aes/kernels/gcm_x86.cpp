@@ -1,0 +1,76 @@
+#if defined(__x86_64__)
+
+#include "crypto/aes/kernels/aes_x86.h"
+#include "crypto/aes/kernels/gcm_kernels.h"
+#include "crypto/aes/kernels/ghash_x86.h"
+#include "crypto/cipher/bytes.h"
+
+namespace vexlo::gcm {
+namespace {
+
+constexpr std::size_t lanes = 8;
+constexpr std::size_t group_size = lanes * aes_block_size;
+
+/// The hash of a group's ciphertext goes between the rounds of the next group's counters, where
+/// decryption has it at once.
+template <bool Encrypting>
+[[gnu::target("aes,pclmul,sse4.1")]] ByteSpan crypt(const aes::Schedule& keys,
+                                                    const ghash::Powers& powers,
+                                                    ghash::Element& sum, std::uint8_t* counter,
+                                                    ByteSpan data) {
+    const ghash::Element* group_powers = &powers[powers.size() - lanes];
+    __m128i power_halves[lanes];
+    for (std::size_t i = 0; i < lanes; ++i)
+        power_halves[i] = ghash::halves_added(x86::load(&group_powers[i]));
+    const __m128i last_key = x86::load(keys.Key(keys.rounds));
+    __m128i count = _mm_shuffle_epi8(x86::load(counter), x86::byte_reversal());
+    __m128i carried = x86::load(&sum);
+
+    const std::uint8_t* unhashed = nullptr;  // A group of ciphertext.
+    while (data.size() >= group_size) {
+        const ByteSpan group = take(data, group_size);
+        if (!Encrypting) unhashed = group.data();
+        __m128i states[lanes];
+        aes::start_counts(keys, count, states);
+        ghash::Products products;
+        for (std::size_t round = 1; round < keys.rounds; ++round) {
+            aes::encrypt_round(keys, round, states);
+            // Even AES-128 has a round for each block.
+            if (!unhashed || round > lanes) continue;
+            const std::size_t i = round - 1;
+            __m128i block =
+                _mm_shuffle_epi8(x86::load(unhashed + i * aes_block_size), x86::byte_reversal());
+            if (i == 0) block ^= carried;
+            products.Add(block, x86::load(&group_powers[i]), power_halves[i]);
+        }
+        if (unhashed) carried = products.Reduce();
+        for (std::size_t i = 0; i < lanes; ++i) {
+            std::uint8_t* block = &group[i * aes_block_size];
+            x86::store(_mm_aesenclast_si128(states[i], last_key ^ x86::load(block)), block);
+        }
+        if (Encrypting) unhashed = group.data();
+        count = _mm_add_epi32(count, _mm_set_epi32(0, 0, 0, lanes));
+    }
+    if (Encrypting && unhashed) {
+        carried = ghash::hash_group(group_powers, power_halves, carried, {unhashed, group_size});
+    }
+    x86::store(carried, &sum);
+    x86::store(_mm_shuffle_epi8(count, x86::byte_reversal()), counter);
+    return data;
+}
+
+}  // namespace
+
+ByteSpan encrypt_x86(const aes::Schedule& keys, const ghash::Powers& powers, ghash::Element& sum,
+                     std::uint8_t* counter, ByteSpan data) {
+    return crypt<true>(keys, powers, sum, counter, data);
+}
+
+ByteSpan decrypt_x86(const aes::Schedule& keys, const ghash::Powers& powers, ghash::Element& sum,
+                     std::uint8_t* counter, ByteSpan data) {
+    return crypt<false>(keys, powers, sum, counter, data);
+}
+
+}  // namespace vexlo::gcm
+
+#endif
