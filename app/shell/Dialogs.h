@@ -10,7 +10,14 @@ namespace vexlo {
 /// A filter lists descriptions and patterns in turn: "Zip Files | *.zip|All Files | *.*".
 class Dialogs {
 public:
-    enum class Tone { notice, warning, error };
+    enum class Tone {
+        notice,
+        warning,
+        error,
+        /// A warning that nothing the user did brought up, such as a peer's question. It can
+        /// appear while the user types, so no key answers Yes to it: only a click does.
+        unbidden,
+    };
 
     virtual ~Dialogs() = default;
 

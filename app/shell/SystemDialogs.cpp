@@ -20,14 +20,29 @@ QWidget* owner() {
     return QApplication::activeWindow();
 }
 
-int run_box(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, QApplication::applicationName(), text, buttons, owner());
+QMessageBox::Icon icon_of(Dialogs::Tone tone, bool asks) {
+    switch (tone) {
+        case Dialogs::Tone::notice: return asks ? QMessageBox::Question : QMessageBox::Information;
+        case Dialogs::Tone::error: return QMessageBox::Critical;
+        case Dialogs::Tone::warning:
+        case Dialogs::Tone::unbidden: break;
+    }
+    return QMessageBox::Warning;
+}
+
+int run_box(Dialogs::Tone tone, const QString& text, QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon_of(tone, buttons.testFlag(QMessageBox::Yes)),
+                    QApplication::applicationName(), text, buttons, owner());
     box.setTextFormat(Qt::PlainText);
-    // A peer's question can appear while the user types, and must not take a key for a Yes:
     // Return, Escape and space give No, and no letter stands for a button.
     box.setDefaultButton(QMessageBox::No);
     for (QAbstractButton* button : box.buttons()) {
         button->setText(QString(button->text()).remove(u'&'));
+    }
+    // Nor can Tab or an arrow take the user who types on to Yes, where a space would click it.
+    if (QAbstractButton* yes = box.button(QMessageBox::Yes);
+        yes && tone == Dialogs::Tone::unbidden) {
+        yes->setFocusPolicy(Qt::NoFocus);
     }
     return box.exec();
 }
@@ -78,15 +93,11 @@ QStringList run_file_dialog(QFileDialog& dialog) {
 }  // namespace
 
 void SystemDialogs::Tell(Tone tone, const QString& message) {
-    const auto icon = tone == Tone::notice    ? QMessageBox::Information
-                      : tone == Tone::warning ? QMessageBox::Warning
-                                              : QMessageBox::Critical;
-    run_box(icon, message, QMessageBox::Ok);
+    run_box(tone, message, QMessageBox::Ok);
 }
 
 bool SystemDialogs::Ask(Tone tone, const QString& question) {
-    const auto icon = tone == Tone::notice ? QMessageBox::Question : QMessageBox::Warning;
-    return run_box(icon, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return run_box(tone, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<QString> SystemDialogs::AskText(const QString& caption, const QString& prompt) {
