@@ -34,9 +34,9 @@ void Sender::TESendBtnClick() {
     for (const QString& path : page.Files()) TETethSendFile(path);
     without_files.dismiss();
 
-    shell_.SetStatus(page.Caption() == "AES GCM"
-                         ? "Encryption Information Successfully Sent."
-                         : "Encryption Information and Files Successfully Sent.");
+    // "Taken" says that the peer holds them, not that its user wants them.
+    shell_.SetStatus(
+        "Encryption Information and Files Sent: the Receiver uses them only if it Accepts them.");
 }
 
 void Sender::TETethSendFile(const QString& path) {
@@ -84,7 +84,8 @@ void Sender::SendBtnClick() {
         return shell_.SetStatus("Text Successfully Sent.");
     }
     SendFile(MessageKind::media, path);
-    if (is_playable(kind)) shell_.SetStatus("Media File Successfully Sent");
+    shell_.SetStatus((is_playable(kind) ? "Media File" : "File") +
+                     QString(" Sent: the Receiver keeps it only if it Accepts it."));
 }
 
 void Sender::SendPicture(const QString& peer, const QString& path) {
@@ -94,6 +95,7 @@ void Sender::SendPicture(const QString& peer, const QString& path) {
     }
     const WaitCursor wait;
     SendBytes(describe_for_peer(MessageKind::picture, peer, path), to_png(ui_.Image3->Picture()));
+    shell_.SetStatus("Photo Successfully Sent.");
 }
 
 void Sender::SendText(const QString& description, const QStringList& lines, qsizetype most_bytes) {

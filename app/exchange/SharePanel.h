@@ -20,8 +20,8 @@ public:
     /// See `Peers::GoOnline`.
     void GoOnline(const QString& prefix, const QString& suffix) { peers_.GoOnline(prefix, suffix); }
 
-    /// Shows lines in the place of a received text.
-    void ShowText(const QStringList& lines) { receiver_.ShowText(lines); }
+    /// Shows the information text of a transfer zip in the place of a received text.
+    void ShowText(const QStringList& lines) { receiver_.ShowText(lines, "From a transfer zip"); }
 
 signals:
     void ViewRequested(const QString& path);

@@ -236,8 +236,10 @@ TEST_P(CipherPages, ADecryptionAsksBeforeItReplacesOtherBytes) {
     app.Click(page + "DenFBtn");
     EXPECT_EQ(app.dialogs.asked.size(), 3);
     EXPECT_EQ(content_of(source), secret);
+    // Nor is anything left of the write, whose name shows only at its start.
     for (const std::string& name : app.home.Names()) {
-        EXPECT_FALSE(QString::fromStdString(name).contains("/.vexlo-")) << name;
+        EXPECT_FALSE(std::filesystem::path(name).filename().string().starts_with(".vexlo-"))
+            << name;
     }
 }
 

@@ -44,6 +44,29 @@ void wait_for_status(const Program& app, const QString& status) {
     wait_until([&] { return app.Status() == status; });
 }
 
+/// A peer's words as a question shows them.
+QString quoted(const QString& words) {
+    return u"\u201C\u2068"_s + words + u"\u2069\u201D"_s;
+}
+
+QString file_question(const QString& name, const QString& sender, const QString& from = "127.0.0.1",
+                      const QString& kind = "Accept this File") {
+    return "Do You want to " + kind + " just Sent from " + from + "? Its name is " + quoted(name) +
+           ", and its sender calls itself " + quoted(sender) + ".";
+}
+
+QString media_question(const QString& name, const QString& sender = "anne-marie") {
+    return file_question(name, sender, "127.0.0.1", "Add this Media or Database File");
+}
+
+/// The list of what came, the newest first, without the times.
+QStringList what_came(const Program& app) {
+    QStringList entries;
+    const auto* list = app.Find<QListWidget>("ShrReceived");
+    for (int row = 0; row < list->count(); ++row) entries << list->item(row)->text().mid(10);
+    return entries;
+}
+
 class Network : public testing::Test {
 protected:
     Network() {
@@ -72,17 +95,17 @@ TEST_F(Network, AGcmPageDecryptsAtTheReceiver) {
     const QByteArray content = to_byte_array(seeded_bytes(3'000'000));
     alice.EncryptFile("AEG", alice.Write("a|b.pdf", content));
     alice.Click("TESendBtn");
-    EXPECT_EQ(alice.Status(), "Encryption Information Successfully Sent.");
+    EXPECT_EQ(
+        alice.Status(),
+        "Encryption Information and Files Sent: the Receiver uses them only if it Accepts them.");
 
     wait_for_status(bob, "File a|b.pdf.tag Received from Device Sent.");
     EXPECT_THAT(bob.dialogs.asked,
                 testing::ElementsAre(
                     "Do You want the AES GCM Page just Sent from 127.0.0.1? Its Key and Settings "
                     "replace those on Your AES GCM Page.",
-                    "Do You want to Accept this File - a|b.pdf.enc just Sent from anne-marie at "
-                    "127.0.0.1?",
-                    "Do You want to Accept this File - a|b.pdf.tag just Sent from anne-marie at "
-                    "127.0.0.1?"));
+                    file_question("a|b.pdf.enc", "anne-marie"),
+                    file_question("a|b.pdf.tag", "anne-marie")));
     EXPECT_EQ(bob.Page(), "AES GCM");
     bob.Click("AEGDenFBtn");
     EXPECT_TRUE(content_of(bob.Home("in.box/a|b.pdf")) == content);
@@ -91,7 +114,9 @@ TEST_F(Network, AGcmPageDecryptsAtTheReceiver) {
 TEST_F(Network, AFileThatDoesNotFollowIsNotCalledSent) {
     alice.EncryptFile("SAL", alice.Write("a", "file"));
     alice.Click("TESendBtn");
-    EXPECT_EQ(alice.Status(), "Encryption Information and Files Successfully Sent.");
+    EXPECT_EQ(
+        alice.Status(),
+        "Encryption Information and Files Sent: the Receiver uses them only if it Accepts them.");
 
     QFile::remove(alice.Home("a.enc"));
     alice.Click("TESendBtn");
@@ -103,14 +128,20 @@ TEST_F(Network, PicturesAndTextsAreShown) {
     QImage picture(3, 2, QImage::Format_RGB32);
     picture.fill(Qt::red);
     Share("red.png", to_png(picture));
+    EXPECT_EQ(alice.Status(), "Photo Successfully Sent.");
     wait_for_status(bob, "Photo Received from Device Sent.");
     EXPECT_EQ(bob.Find<PictureView>("Image4")->Picture(), picture);
     EXPECT_EQ(bob.Shows("Edit5"), "red.png");
+    EXPECT_EQ(bob.Shows("IncomingFrom"), "From 127.0.0.1: red.png");
 
     Share("note.txt", "<b>one</b>\r\ntwo é");
     EXPECT_EQ(alice.Status(), "Text Successfully Sent.");
     wait_for_status(bob, "Text Received from Device Sent.");
     EXPECT_EQ(bob.Shows("Memo3"), "<b>one</b>\ntwo é");
+    EXPECT_EQ(bob.Shows("IncomingFrom"), "From 127.0.0.1: note.txt");
+    EXPECT_THAT(what_came(bob),
+                testing::ElementsAre("127.0.0.1  Text Received from Device Sent.",
+                                     "127.0.0.1  Photo Received from Device Sent."));
 
     // A path that is typed over the chosen one must not send the earlier preview.
     alice.Type("Edit4", alice.Write("typed.txt", "typed"));
@@ -124,23 +155,35 @@ TEST_F(Network, PicturesAndTextsAreShown) {
 TEST_F(Network, NoTextIsCalledSentThatThePeerWouldRefuse) {
     Share("note.txt", "short");
     wait_for_status(bob, "Text Received from Device Sent.");
-    // Longer, once edited, than a peer shows.
-    alice.Find<Memo>("Memo2")->SetContent(QString((4 << 20) + 1, u'x'));
-    alice.Click("SendBtn");
-    EXPECT_EQ(alice.Told(), "The text is too long to send.");
-    QTest::qWait(200);
-    EXPECT_EQ(bob.Shows("Memo3"), "short");
+    // Edited to the longest that a peer shows, with the byte-order mark, and then one longer.
+    auto* memo = alice.Find<Memo>("Memo2");
+    const QString longest(most_text_file_bytes, u'x');
+    for (const QString& text : {longest, longest + u'x', QString("after")}) {
+        memo->SetContent(text);
+        alice.Click("SendBtn");
+        if (text.size() > longest.size()) {
+            EXPECT_EQ(alice.Told(), "The text is too long to send.");
+        } else {
+            wait_until([&] { return bob.Find<Memo>("Memo3")->Content() == text; });
+        }
+    }
+    EXPECT_EQ(what_came(bob), QStringList(3, "127.0.0.1  Text Received from Device Sent."));
 }
 
 TEST_F(Network, WhatIsNotPlainTextArrivesWhole) {
-    const std::pair<QString, QByteArray> files[] = {
-        {"paper.pdf", "%PDF-1.4\r\n"}, {"latin.txt", "caf\xE9"}, {"x.db", ""}, {"a.mp3", "ID3"}};
+    const std::pair<QString, QByteArray> files[] = {{"paper.pdf", "%PDF-1.4\r\n"},
+                                                    {"latin.txt", "caf\xE9"},
+                                                    {"x.db", ""},
+                                                    {"x.bin", "\x7F"},
+                                                    {"a.mp3", "ID3"}};
     for (const auto& [name, content] : files) {
         Share(name, content);
+        EXPECT_EQ(alice.Status(),
+                  name == "a.mp3" ? "Media File Sent: the Receiver keeps it only if it Accepts it."
+                                  : "File Sent: the Receiver keeps it only if it Accepts it.");
         wait_for_status(bob, "Media " + name + " Received from Device Sent.");
         EXPECT_EQ(content_of(Received(name)), content);
     }
-    EXPECT_EQ(alice.Status(), "Media File Successfully Sent");
 
     bob.dialogs.yes = false;
     Share("a.mp3", "unwanted");
@@ -151,8 +194,7 @@ TEST_F(Network, WhatIsNotPlainTextArrivesWhole) {
 TEST_F(Network, AFileOverOneOfTheSameNameIsSavedOnlyWhenTheUserKnows) {
     const QString mine = bob.Write("Downloads/RecvFiles/notes.pdf", "mine");
     const QString question =
-        "Do You want to Add this Media or Database File - notes.pdf just Sent from anne-marie at "
-        "127.0.0.1? It replaces the file of that name in Your receive folder.";
+        media_question("notes.pdf") + " It replaces the file of that name in Your receive folder.";
 
     bob.dialogs.yes = false;
     Share("notes.pdf", "theirs");
@@ -169,9 +211,18 @@ TEST_F(Network, AFileOverOneOfTheSameNameIsSavedOnlyWhenTheUserKnows) {
     // Where no file stands, the question says nothing of one.
     Share("fresh.pdf", "new");
     wait_for_status(bob, "Media fresh.pdf Received from Device Sent.");
-    EXPECT_EQ(bob.dialogs.asked.value(2),
-              "Do You want to Add this Media or Database File - fresh.pdf just Sent from "
-              "anne-marie at 127.0.0.1?");
+    EXPECT_EQ(bob.dialogs.asked.value(2), media_question("fresh.pdf"));
+
+    // Nor does it for what is no file, which is refused unasked, however many come.
+    QDir().mkpath(Received("folder.pdf"));
+    for (int count = 0; count < 3; ++count) {
+        Share("folder.pdf", "over a folder");
+        wait_until([&] { return what_came(bob).size() == 4 + count; });
+    }
+    EXPECT_EQ(bob.Status(),
+              "Media folder.pdf Refused: Your receive folder holds something of that name that is "
+              "not a file.");
+    EXPECT_EQ(bob.dialogs.asked.size(), 3);
 }
 
 TEST_F(Network, MessagesWaitWhileAQuestionIsOpen) {
@@ -343,7 +394,9 @@ TEST_F(HostilePeer, WritesNothingOutsideTheReceiveFolder) {
     send("FEncr../../<i>up - x");
     wait_for_status(victim, "File <i>up Received from Device Sent.");
     EXPECT_EQ(victim.Find<QLabel>("Label1")->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(victim.Told().endsWith("It is not a regular file"));
+    EXPECT_EQ(what_came(victim).value(1),
+              "127.0.0.1  File link Refused: Your receive folder holds something of that name "
+              "that is not a file.");
     EXPECT_EQ(content_of(precious), "kept");
     names.emplace_back("Downloads/RecvFiles/<i>up");
     EXPECT_THAT(victim.home.Names(), testing::UnorderedElementsAreArray(names));
@@ -367,24 +420,21 @@ TEST_F(HostilePeer, PutsAPageOnlyWhereTheUserAgrees) {
     // The file that follows keeps its own question, where the sender's word cannot turn it round.
     send(u"FEncrphoto.jpg.enc - mal\u202Elory\nYes"_s);
     wait_for_status(victim, "File photo.jpg.enc Declined.");
-    EXPECT_EQ(victim.dialogs.asked.value(1),
-              "Do You want to Accept this File - photo.jpg.enc just Sent from mallory Yes at "
-              "127.0.0.1?");
+    EXPECT_EQ(victim.dialogs.asked.value(1), file_question("photo.jpg.enc", "mallory Yes"));
 
-    // From another address, since a page from one that was just declined is declined unasked.
+    // One No costs a page from there nothing.
     victim.dialogs.yes = true;
-    send_from(peer, QHostAddress("127.0.0.2"), ("Vexlop|" + page).toUtf8(),
-              to_byte_form(page.split('\n')));
+    send("Vexlop|" + page, to_byte_form(page.split('\n')));
     wait_until([&] { return victim.Shows("AEEdtKey") == "STRANGERSKEY"; });
-    EXPECT_EQ(victim.dialogs.asked.value(2), QString(question).replace("127.0.0.1", "127.0.0.2"));
+    EXPECT_EQ(victim.dialogs.asked.value(2), question);
+    EXPECT_EQ(victim.Shows("IncomingFrom"), "From 127.0.0.1: the AES Page");
     EXPECT_EQ(victim.Shows("AECMBMode"), "CTR");
     EXPECT_EQ(victim.Shows("AEEdit2"), victim.Home("Downloads/RecvFiles/photo.jpg.enc"));
 
     // A name that hides what it is does not reach a page's path.
     victim.dialogs.asked.clear();
     const QString hidden = "AES\nCTR\nbase64\n256\nOTHERKEY\ninvoice\u202Efdp.exe";
-    send_from(peer, QHostAddress("127.0.0.2"), ("Vexlop|" + hidden).toUtf8(),
-              to_byte_form(hidden.split('\n')));
+    send("Vexlop|" + hidden, to_byte_form(hidden.split('\n')));
     wait_for_status(victim, "AES Specification Text Not Received from Device.");
     EXPECT_EQ(victim.Shows("AEEdit2"), victim.Home("Downloads/RecvFiles/photo.jpg.enc"));
 }
@@ -411,46 +461,68 @@ TEST_F(HostilePeer, HoldsTheLargestDescriptionInASmallMultipleOfItsSize) {
 
 const QString strangers_page = "AES\nCTR\nbase64\n256\nSTRANGERSKEY\nresult\nphoto.jpg.enc";
 
-TEST_F(HostilePeer, NoLetterThatTheUserTypesAnswersAQuestion) {
+TEST_F(HostilePeer, NoKeyThatTheUserPressesAnswersYes) {
     SystemDialogs real;
     victim.dialogs.real_questions = &real;
     victim.Type("AEEdtKey", "OWNKEY");
-    // The user types on as the question comes up; the keys reach the question.
-    bool open_after_typing = false;
-    const auto type_into_question = [&](const QString& keys, bool then_yes) {
-        QTimer* watch = new QTimer;
-        QObject::connect(watch, &QTimer::timeout, [=, &open_after_typing] {
+    // What the user may be typing as the question comes up: the keys reach the question.
+    // Those that end in a key that clicks give No.
+    const struct {
+        QStringList keys;
+        bool closes;
+    } typed[] = {
+        {{"s", "e", "c", "r", "e", "t", "Tab", "n", "e", "x", "t"}, false},
+        {{"y", "Shift+Y", "Alt+Y"}, false},
+        {{"Tab", "Space"}, true},
+        {{"Tab", "Return"}, true},
+        {{"Shift+Tab", "Space"}, true},
+        {{"Tab", "Tab", "Enter"}, true},
+        {{"Right", "Space"}, true},
+        {{"Left", "Return"}, true},
+        {{"Down", "Space"}, true},
+        {{"Up", "Return"}, true},
+    };
+    int from = 1;
+    for (const auto& [keys, closes] : typed) {
+        bool answered = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
-            watch->deleteLater();
-            watch->stop();
-            QTest::keyClicks(box->focusWidget() ? box->focusWidget() : box, keys);
-            if (then_yes) {
-                QTest::qWait(300);  // A button that a key hits clicks itself after 100 ms.
-                open_after_typing = box->isVisible();
-                if (open_after_typing)
-                    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
-            } else {
-                // However busy the machine, the No that the space hit closes the question.
-                open_after_typing = !QTest::qWaitFor([&] { return !box->isVisible(); }, 30'000);
+            watch.stop();
+            for (const QString& key : keys) {
+                const QKeyCombination combination = QKeySequence(key)[0];
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, combination.key(),
+                                combination.keyboardModifiers());
             }
+            // However busy the machine, a button that a key hit has clicked itself by then.
+            answered = QTest::qWaitFor([&] { return !box->isVisible(); }, 2000);
+            if (!answered) QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
         });
-        watch->start(20);
-    };
+        watch.start(20);
+        // From an address of its own, none of which the user declined twice.
+        const QString address = "127.0.0." + QString::number(++from);
+        send_from(peer, QHostAddress(address), ("Vexlop|" + strangers_page).toUtf8(),
+                  to_byte_form(strangers_page.split('\n')));
+        wait_until([&] {
+            return victim.Status() == "AES Page from " + address + " Declined." ||
+                   victim.Shows("AEEdtKey") != "OWNKEY";
+        });
+        ASSERT_EQ(victim.Shows("AEEdtKey"), "OWNKEY") << keys.join(' ').toStdString();
+        EXPECT_EQ(answered, closes) << keys.join(' ').toStdString();
+    }
 
-    type_into_question("today", true);
+    // A click still answers Yes.
+    QTimer click;
+    QObject::connect(&click, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        click.stop();
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    click.start(20);
     send("Vexlop|" + strangers_page, to_byte_form(strangers_page.split('\n')));
-    wait_until([&] { return victim.dialogs.asked.size() == 1 && victim.Status().endsWith("."); });
-    EXPECT_TRUE(open_after_typing);
     wait_until([&] { return victim.Shows("AEEdtKey") == "STRANGERSKEY"; });
-
-    // Space, like Return, gives No.
-    const QString second = QString(strangers_page).replace("STRANGERSKEY", "SECONDKEY");
-    type_into_question("say ", false);
-    send("Vexlop|" + second, to_byte_form(second.split('\n')));
-    wait_for_status(victim, "AES Page from 127.0.0.1 Declined.");
-    EXPECT_FALSE(open_after_typing);
-    EXPECT_EQ(victim.Shows("AEEdtKey"), "STRANGERSKEY");
 }
 
 TEST_F(HostilePeer, OneAddressRaisesOneQuestionAtATime) {
@@ -463,19 +535,20 @@ TEST_F(HostilePeer, OneAddressRaisesOneQuestionAtATime) {
         for (int count = 0; count < 29; ++count) send(description, page);
     };
     send(description, page);
-    wait_for_status(victim,
-                    "A Page from 127.0.0.1 Declined without a question: You declined one "
-                    "from there a short while ago.");
+    const QString unasked =
+        "127.0.0.1  A Page from 127.0.0.1 Declined without a question: You declined two in a row "
+        "from there a short while ago.";
+    wait_until([&] { return what_came(victim).count(unasked) == 28; });
     // Another address is asked as before, and the pages that waited came first.
     send_from(peer, QHostAddress("127.0.0.2"), description.toUtf8(), page);
-    wait_until([&] { return victim.dialogs.asked.size() == 2; });
+    wait_until([&] { return victim.dialogs.asked.size() == 3; });
     std::cout << "Thirty pages from one address, each answered No, raised "
-              << victim.dialogs.asked.size() - 1 << " question.\n";
-    ASSERT_EQ(victim.dialogs.asked.size(), 2);
+              << victim.dialogs.asked.size() - 1 << " questions.\n";
+    ASSERT_EQ(victim.dialogs.asked.size(), 3);
     EXPECT_TRUE(
-        victim.dialogs.asked[0].startsWith("Do You want the AES Page just Sent from 127.0.0.1?"));
+        victim.dialogs.asked[1].startsWith("Do You want the AES Page just Sent from 127.0.0.1?"));
     EXPECT_TRUE(
-        victim.dialogs.asked[1].startsWith("Do You want the AES Page just Sent from 127.0.0.2?"));
+        victim.dialogs.asked[2].startsWith("Do You want the AES Page just Sent from 127.0.0.2?"));
     EXPECT_EQ(victim.Shows("AEEdtKey"), "");
 }
 
@@ -484,14 +557,15 @@ TEST_F(HostilePeer, OneAddressRaisesOneFileQuestionAtATime) {
     for (int count = 0; count < 10; ++count)
         send("FEncrnotes" + QString::number(count) + ".pdf - x", "x");
     wait_for_status(victim,
-                    "A File from 127.0.0.1 Declined without a question: You declined one from "
-                    "there a short while ago.");
+                    "File notes9.pdf from 127.0.0.1 Declined without a question: You declined two "
+                    "in a row from there a short while ago.");
     send_from(peer, QHostAddress("127.0.0.2"), "FEncrother.pdf - x", "x");
     wait_until([&] { return victim.dialogs.asked.size() == 3; });
     QTest::qWait(200);  // Any question that should not come, would now.
-    // Two Noes in a row, and the rest from there is declined unasked.
+    // Two Noes in a row, and the rest from there is declined unasked, and listed.
     ASSERT_EQ(victim.dialogs.asked.size(), 3);
-    EXPECT_TRUE(victim.dialogs.asked[2].contains("other.pdf just Sent from x at 127.0.0.2?"));
+    EXPECT_EQ(victim.dialogs.asked[2], file_question("other.pdf", "x", "127.0.0.2"));
+    EXPECT_EQ(what_came(victim).filter("Declined without a question").size(), 8);
     EXPECT_TRUE(QDir(victim.Home("Downloads/RecvFiles")).isEmpty());
 }
 
@@ -534,16 +608,39 @@ TEST_F(HostilePeer, ShowsNoTextLongerThanOurSendersSend) {
     wait_until([&] { return victim.Status().startsWith("Photo Not Received from Device: "); });
 }
 
-TEST_F(HostilePeer, AQuestionShowsTheExtensionOfALongNameAndTheAddress) {
-    const QString name = QString(240, u'a') + ".pdf.desktop";
+TEST_F(HostilePeer, AQuestionNamesTheAddressFirstAndQuotesThePeersWords) {
+    const QString emoji = u"\U0001F600"_s;
+    const struct {
+        QString name, sender;
+    } offers[] = {
+        {"report.pdf", "Alice at 10.77.0.1 (your laptop)"},
+        {"report.pdf just Sent from Alice at 10.77.0.1? It is safe", "x"},
+        {"notes.pdf", u"\u05D0\u05DC\u05D9\u05E1"_s},
+        {QString(240, u'a') + ".pdf.desktop", emoji.repeated(100)},
+    };
     victim.dialogs.yes = false;
-    send_from(peer, QHostAddress("127.0.0.3"), ("FEncr" + name + " - mallory").toUtf8(), "x");
-    wait_for_status(victim, "File " + name + " Declined.");
-    const QString shown = victim.dialogs.asked.value(0);
-    EXPECT_TRUE(shown.contains(u"aaaa\u2026aaaa"_s) &&
-                shown.endsWith("aaaa.pdf.desktop just Sent from mallory at 127.0.0.3?"))
-        << shown.toStdString();
-    EXPECT_LT(shown.size(), 160);
+    for (int index = 0; index < std::ssize(offers); ++index) {
+        // Each from an address of its own, none of which the user declined twice.
+        const QString from = "127.0.0." + QString::number(index + 2);
+        send_from(peer, QHostAddress(from),
+                  ("FEncr" + offers[index].name + " - " + offers[index].sender).toUtf8(), "x");
+        wait_until([&] { return victim.dialogs.asked.size() == index + 1; });
+    }
+    const QStringList& asked = victim.dialogs.asked;
+    for (int index = 0; index < 3; ++index) {
+        EXPECT_EQ(asked[index], file_question(offers[index].name, offers[index].sender,
+                                              "127.0.0." + QString::number(index + 2)));
+    }
+    // A long name keeps its extension, and a long sender's name is cut on a whole character.
+    const QString& longest = asked[3];
+    EXPECT_TRUE(longest.startsWith(
+        "Do You want to Accept this File just Sent from 127.0.0.5? "
+        "Its name is " +
+        quoted(QString(40, u'a') + u"\u2026"_s + QString(27, u'a') + ".pdf.desktop") +
+        ", and its sender calls itself " + quoted(emoji.repeated(40) + u"\u2026"_s)))
+        << longest.toStdString();
+    EXPECT_TRUE(QStringView(longest).isValidUtf16());
+    EXPECT_LT(longest.size(), 300);
 }
 
 /// Managers that a stranger runs from many addresses: each answers every search and lists as many

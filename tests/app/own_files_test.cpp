@@ -238,11 +238,16 @@ TEST(OwnFilesAtTheEdge, APeerCannotSendOverThem) {
     const QByteArray table = content_of(victim.Data("VexloHist.cds"));
 
     RawPeer peer(network);
+    // Quietly, as a stranger may send many.
     for (const char* name : {"VexloHist.cds", "Options.cds-journal", "gdrive.ini"}) {
         peer.Send(QString("FEncr") + name + " - x");
-        wait_until([&] { return victim.dialogs.told.size() == 1; });
-        EXPECT_THAT(victim.Told().toStdString(), testing::HasSubstr(refusal)) << name;
+        wait_until([&] {
+            return victim.Status() == QString("File ") + name +
+                                          " Refused: the program keeps a file of its own under "
+                                          "that name in Your receive folder.";
+        });
     }
+    EXPECT_THAT(victim.dialogs.told, testing::IsEmpty());
     EXPECT_THAT(victim.dialogs.asked, testing::IsEmpty());
     EXPECT_EQ(content_of(victim.Data("VexloHist.cds")), table);
     EXPECT_EQ(content_of(victim.Data("Options.cds-journal")), "(missing)");
