@@ -28,6 +28,10 @@ Peers::Peers(Shell& shell, const TetheringSettings& network, QComboBox* CMBUSERS
     TetheringAppProfile1.OnResourceReceived = [this](auto& /*profile*/, const auto& resource) {
         emit ResourceReceived(resource);
     };
+    TetheringAppProfile1.OnResourceRefused = [this](auto& /*profile*/, const auto& sender,
+                                                    qint64 size) {
+        emit ResourceRefused(sender, size);
+    };
 
     // A message can rewrite a page, so none is delivered while a handler is at work.
     connect(&shell, &Shell::BusyChanged, this, [this](bool busy) {

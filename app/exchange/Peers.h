@@ -33,6 +33,8 @@ public:
 signals:
     void SendingPossible(bool possible);
     void ResourceReceived(const vexlo::TRemoteResource& resource);
+    /// A message of `size` bytes from `sender` found no room on the disk.
+    void ResourceRefused(const QHostAddress& sender, qint64 size);
 
 private:
     void TethMangr1EndManagersDiscovery(const QList<TTetheringManagerInfo>& managers);

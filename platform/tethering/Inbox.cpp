@@ -7,16 +7,30 @@
 #include "platform/tethering/Parcel.h"
 
 namespace vexlo::tethering {
+namespace {
 
-Inbox::Inbox(TetheringSettings settings, std::function<void(const TRemoteResource&)> deliver)
-    : settings_(std::move(settings)), deliver_(std::move(deliver)) {}
+/// An address that holds fewer messages than this is a newcomer: a page and its two files.
+constexpr int newcomer_messages = 3;
+/// The refusals for want of room that wait to be told.
+constexpr std::size_t most_untold_refusals = 16;
+
+}  // namespace
+
+Inbox::Inbox(TetheringSettings settings, std::function<void(const TRemoteResource&)> deliver,
+             std::function<void(const QHostAddress&, qint64)> no_room)
+    : settings_(std::move(settings)), deliver_(std::move(deliver)), no_room_(std::move(no_room)) {}
 
 std::shared_ptr<Parcel> Inbox::Admit(const QHostAddress& sender, qint64 description_size,
                                      qint64 stream_size, std::function<void()> give_way) {
     std::erase_if(held_, [](const Held& held) { return held.parcel.expired(); });
-    const int most = settings_.max_waiting_messages;
-    if (std::ranges::count(held_, sender, &Held::sender) >= most - most / 4) return nullptr;
-    const bool full = std::ssize(held_) >= most;
+    const auto holds = std::ranges::count(held_, sender, &Held::sender);
+    if (holds >= settings_.max_waiting_per_address) return nullptr;
+    // Strangers who fill the other places from a few addresses each still leave these.
+    const int places =
+        holds < newcomer_messages
+            ? settings_.max_waiting_messages
+            : std::max(settings_.max_waiting_messages - settings_.places_for_newcomers, 0);
+    const bool full = std::ssize(held_) >= places;
     const auto gives_way = full ? GivesWayTo(sender) : held_.end();
     if (full && gives_way == held_.end()) return nullptr;
 
@@ -27,15 +41,22 @@ std::shared_ptr<Parcel> Inbox::Admit(const QHostAddress& sender, qint64 descript
         const auto parcel = other.parcel.lock();
         holdings.missing += parcel->SpooledMissing();
         holdings.written += parcel->SpooledSize() - parcel->SpooledMissing();
-        if (other.sender == sender) holdings.by_sender += parcel->SpooledSize();
+        if (other.sender == sender) {
+            holdings.by_sender += parcel->SpooledSize();
+        } else {
+            holdings.others_wait = true;
+        }
     }
     auto parcel = Parcel::Create(description_size, stream_size, settings_.spool_folder, holdings);
     // Only an offer that is taken up takes another's place.
-    if (!parcel) return nullptr;
+    if (!parcel) {
+        TellNoRoom(sender, description_size + stream_size);
+        return nullptr;
+    }
     if (full) {
         const Held gone = std::move(*gives_way);
         held_.erase(gives_way);
-        if (gone.give_way) gone.give_way();
+        gone.give_way();
     }
     held_.push_back({parcel, sender, std::move(give_way), nullptr});
     return parcel;
@@ -48,13 +69,10 @@ std::vector<Inbox::Held>::iterator Inbox::GivesWayTo(const QHostAddress& sender)
     // Only to an address that would still hold fewer, so that two cannot take turns for ever.
     if (places.value(sender) + 1 >= *most) return held_.end();
 
-    // Its newest message that still arrives, whose sender is told that it was not taken. One that
-    // was taken gives way only from an address that holds more than its share: a quarter of the
-    // places, more than an honest sender has waiting for one user's answer.
+    // Its newest message that still arrives, whose sender is told that it was not taken.
     const QHostAddress holder = most.key();
-    const bool over_share = *most > settings_.max_waiting_messages / 4;
     const auto newest = std::ranges::find_if(held_.rbegin(), held_.rend(), [&](const Held& held) {
-        return held.sender == holder && (held.give_way || (over_share && held.waiting));
+        return held.sender == holder && held.give_way;
     });
     return newest == held_.rend() ? held_.end() : std::next(newest).base();
 }
@@ -65,7 +83,6 @@ void Inbox::Accept(const std::shared_ptr<Parcel>& parcel) {
         held.give_way = nullptr;
         held.waiting = parcel;
         held.taken = ++accepted_;
-        // One delivery for each acceptance. One whose message gave way delivers the next.
         return deliveries_.Post([this] { DeliverNext(); });
     }
 }
@@ -75,11 +92,20 @@ void Inbox::DeliverNext() {
         return held.waiting ? held.taken : std::numeric_limits<quint64>::max();
     });
     if (next == held_.end() || !next->waiting) return;
-    // Counts on while the user sees it, and cannot give way then.
+    // Counts on while the user sees it.
     const std::shared_ptr<Parcel> parcel = std::move(next->waiting);
     TRemoteResource resource = parcel->Open();
     resource.Sender = next->sender;
     deliver_(resource);
+}
+
+void Inbox::TellNoRoom(const QHostAddress& sender, qint64 size) {
+    if (untold_refusals_.size() >= most_untold_refusals) return;
+    untold_refusals_.emplace_back(sender, size);
+    if (untold_refusals_.size() > 1) return;
+    deliveries_.Post([this] {
+        for (const auto& [from, bytes] : std::exchange(untold_refusals_, {})) no_room_(from, bytes);
+    });
 }
 
 }  // namespace vexlo::tethering

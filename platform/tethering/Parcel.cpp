@@ -14,18 +14,20 @@
 namespace vexlo::tethering {
 namespace {
 
-constexpr qint64 max_size_in_memory = 256 << 10;
+/// So that the places of waiting messages hold no more than 64 MiB of memory.
+constexpr qint64 max_size_in_memory = 128 << 10;
 
 bool has_room(const QString& folder, qint64 size, const Parcel::Holdings& others) {
     std::error_code error;
     const auto space = std::filesystem::space(to_path(folder), error);
     if (error || std::cmp_less(space.available, disk_reserve)) return false;
     const auto room = static_cast<std::uintmax_t>(space.available - disk_reserve);
-    // Nothing is promised twice. One sender may hold no more than half of the room that there
-    // would be without any message, so that the others always find some, however it splits its
-    // messages and however long they wait.
+    // Nothing is promised twice. While others wait, one sender may hold no more than half of the
+    // room that there would be without any message, so that they always find some, however it
+    // splits its messages and however long they wait; alone, it may have all.
     return std::cmp_less_equal(others.missing + size, room) &&
-           std::cmp_less_equal(2 * (others.by_sender + size), room + others.written);
+           (!others.others_wait ||
+            std::cmp_less_equal(2 * (others.by_sender + size), room + others.written));
 }
 
 std::shared_ptr<QIODevice> open_nameless_file(const QString& folder) {

@@ -16,11 +16,12 @@ public:
         qint64 missing = 0;    ///< Still to be written: promised room.
         qint64 written = 0;    ///< Written, and so no longer free.
         qint64 by_sender = 0;  ///< Written or still to be written, by those of the same sender.
+        bool others_wait = false;  ///< Whether another sender has a parcel.
     };
 
-    /// Null when `folder` has no room for it beside what the other parcels were promised, or when
-    /// its sender would hold more than half of what the folder had free, less the reserve, if no
-    /// parcel were there.
+    /// Null when `folder` has no room for it beside what the other parcels were promised, or, while
+    /// others wait, when its sender would hold more than half of what the folder had free, less
+    /// the reserve, if no parcel were there.
     [[nodiscard]] static std::shared_ptr<Parcel> Create(qint64 description_size, qint64 stream_size,
                                                         const QString& folder,
                                                         const Holdings& others);

@@ -11,9 +11,14 @@ using namespace tethering;
 TTetheringAppProfile::TTetheringAppProfile(TTetheringManager& manager)
     : FManager(manager),
       FIdentifier(wire::new_identifier()),
-      inbox_(manager.settings_, [this](const TRemoteResource& resource) {
-          if (OnResourceReceived) OnResourceReceived(*this, resource);
-      }) {}
+      inbox_(
+          manager.settings_,
+          [this](const TRemoteResource& resource) {
+              if (OnResourceReceived) OnResourceReceived(*this, resource);
+          },
+          [this](const QHostAddress& sender, qint64 size) {
+              if (OnResourceRefused) OnResourceRefused(*this, sender, size);
+          }) {}
 
 TTetheringAppProfile::~TTetheringAppProfile() {
     SetEnabled(false);

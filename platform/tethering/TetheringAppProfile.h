@@ -23,6 +23,10 @@ public:
     /// never while a `SendStream` waits. The handler may open a dialog: messages are taken
     /// meanwhile and wait their turn. It must not raise.
     std::function<void(TTetheringAppProfile&, const TRemoteResource&)> OnResourceReceived;
+    /// A message of that many bytes from that address was refused for want of room on the disk,
+    /// which its sender learns only as a refusal. Comes as `OnResourceReceived` does, in turn with
+    /// the messages; a few at a time at most, since a stranger can cause many.
+    std::function<void(TTetheringAppProfile&, const QHostAddress&, qint64)> OnResourceRefused;
 
     [[nodiscard]] TTetheringManager& Manager() const { return FManager; }
     /// Random, and new for every profile.

@@ -30,9 +30,14 @@ struct TetheringSettings {
 
     /// Where large messages wait, in files with no name. Not /tmp, which is often held in memory.
     QString spool_folder = QStringLiteral("/var/tmp");
-    /// How many messages may be arriving at one profile or waiting there. More are refused, and so
-    /// are more than three quarters of them from one address, so that others always find room.
-    int max_waiting_messages = 100;
+    /// How many messages may be arriving at one profile or waiting there, and how many of them one
+    /// address may hold: enough for a phone's photos, sent while a question is open. More are
+    /// refused. Of the places, the last `places_for_newcomers` go only to an address that holds
+    /// fewer than three messages (a page and its two files), so that it takes many addresses to
+    /// keep a newcomer out; see docs/network.md.
+    int max_waiting_messages = 256;
+    int max_waiting_per_address = 32;
+    int places_for_newcomers = 128;
 
     /// The address that sockets bind to.
     [[nodiscard]] QHostAddress LocalAddress() const {

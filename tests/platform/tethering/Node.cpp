@@ -24,6 +24,9 @@ Node::Node(const TetheringSettings& settings, const QString& name) : manager(set
     manager.OnEndProfilesDiscovery = [this](const auto& found) { profile_lists.append(found); };
     manager.OnRemoteManagerShutdown = [this](const QString& gone) { shutdowns.append(gone); };
     profile.OnResourceReceived = [this](auto&, const auto& resource) { received.append(resource); };
+    profile.OnResourceRefused = [this](auto&, const QHostAddress& sender, qint64 size) {
+        refused.append({sender, size});
+    };
     manager.SetText(name);
     profile.SetText(name);
     manager.SetEnabled(true);

@@ -34,6 +34,8 @@ struct Node {
     QList<QList<TTetheringProfileInfo>> profile_lists;
     QStringList shutdowns;
     QList<TRemoteResource> received;
+    /// The senders and sizes of the messages that found no room.
+    QList<std::pair<QHostAddress, qint64>> refused;
 };
 
 }  // namespace vexlo::test

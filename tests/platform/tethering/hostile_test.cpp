@@ -265,27 +265,34 @@ TEST_F(Hostile, StalledConnectionsTimeOutButASilentPairingStays) {
     ExpectUnharmed(carol);
 }
 
-TEST_F(Hostile, NoSenderIsPromisedMoreThanHalfTheDiskNorAllTogetherMoreThanAll) {
+TEST_F(Hostile, NoSenderIsPromisedMoreThanHalfTheDiskWhileOthersWaitNorAllTogetherMoreThanAll) {
     Node carol(network.Settings(), "carol");
     const quint16 port = PortOf(carol);
     const auto space = std::filesystem::space(to_path(network.Settings().spool_folder));
+    const auto size = [&](double share) { return qint64(double(space.available) * share); };
     const auto offer = [&](double share) {
-        return Offer(carol, "0", QByteArray::number(qint64(double(space.available) * share)));
+        return Offer(carol, "0", QByteArray::number(size(share)));
     };
-    const Origin first{QHostAddress("127.0.0.2")}, second{QHostAddress("127.0.0.3")},
-        third{QHostAddress("127.0.0.4")};
+    const Origin first{QHostAddress("127.0.0.2")}, second{QHostAddress("127.0.0.3")};
 
-    EXPECT_TRUE(Client(port, offer(0.6), tls(), first).IsDropped());
-    Client taken[] = {{port, offer(0.4), tls(), first}, {port, offer(0.4), tls(), second}};
-    for (Client& client : taken) ASSERT_TRUE(client.Hears(line("ready")));
-    EXPECT_TRUE(Client(port, offer(0.2), tls(), first).IsDropped());
-    EXPECT_TRUE(Client(port, offer(0.4), tls(), third).IsDropped());
+    // Alone, a sender may have all the room.
+    Client alone(port, offer(0.6), tls(), first);
+    ASSERT_TRUE(alone.Hears(line("ready")));
+    EXPECT_TRUE(Client(port, offer(0.5), tls(), second).IsDropped());
+    Client other(port, offer(0.3), tls(), second);
+    ASSERT_TRUE(other.Hears(line("ready")));
+    // With another waiting, it holds no more than half.
+    EXPECT_TRUE(Client(port, offer(0.05), tls(), first).IsDropped());
     ExpectUnharmed(carol);
+    // And the receiver hears of each that found no room.
+    EXPECT_THAT(carol.refused, ElementsAre(std::pair{second.address, size(0.5)},
+                                           std::pair{first.address, size(0.05)}));
 }
 
 TEST_F(Hostile, NoSenderHoldsAllThePlacesOfMessagesThatWait) {
     TetheringSettings settings = network.Settings();
     settings.max_waiting_messages = 4;
+    settings.max_waiting_per_address = 3;
     Node carol(settings, "carol");
     const quint16 port = PortOf(carol);
     const Origin stranger{QHostAddress("127.0.0.2")};
@@ -511,34 +518,36 @@ TEST_F(Hostile, OnlyAnAnswerToTheRunningSearchCounts) {
     EXPECT_NE(nonce_of(earlier), nonce_of(searches.constLast()));
 }
 
-TEST_F(Hostile, TwoAddressesCannotKeepAThirdFromThePlacesOfWaitingMessages) {
-    Node carol(network.Settings(), "carol");
+TEST_F(Hostile, ItTakesManyAddressesToKeepANewcomerOut) {
+    const TetheringSettings settings = network.Settings();
+    Node carol(settings, "carol");
     const quint16 port = PortOf(carol);
     carol.profile.HoldDeliveries();  // A question is open, and everything that comes waits.
 
-    // Tiny messages from two addresses in turn, until neither gets another in.
+    // Tiny messages from one address after another, each until it gets no more in.
     QElapsedTimer clock;
     clock.start();
-    int taken = 0;
-    for (int count = 0; count < 200; ++count) {
-        const Origin origin{QHostAddress(count % 2 == 0 ? "127.0.0.2" : "127.0.0.3")};
-        Client client(port, Offer(carol, "0", "4") + "page", tls(), origin);
-        taken += client.IsTaken();
+    int addresses = 0, taken = 0;
+    for (quint32 host = 2; host < 250; ++host, ++addresses) {
+        const Origin origin{QHostAddress(0x7F000000u + host)};
+        int from_here = 0;
+        while (Client(port, Offer(carol, "0", "4") + "page", tls(), origin).IsTaken()) ++from_here;
+        if (from_here == 0) break;
+        taken += from_here;
     }
-    std::cout << "Two addresses had " << taken << " of 200 tiny messages taken in "
-              << clock.elapsed() << " ms.\n";
-    EXPECT_EQ(taken, network.Settings().max_waiting_messages);
+    std::cout << "It took " << addresses << " addresses, and " << taken
+              << " tiny messages, to keep a newcomer out; they were sent in " << clock.elapsed()
+              << " ms.\n";
+    // A few addresses fill the places that are not kept for newcomers, and then three from each.
+    const int open_places = settings.max_waiting_messages - settings.places_for_newcomers;
+    EXPECT_EQ(addresses, open_places / settings.max_waiting_per_address +
+                             (settings.places_for_newcomers + 2) / 3);
+    EXPECT_EQ(taken, settings.max_waiting_messages);
+    EXPECT_FALSE(alice.Send("honest"));
 
-    // An honest sender still gets in, twice, and the others do not get their places back.
-    EXPECT_TRUE(alice.Send("honest"));
-    EXPECT_TRUE(alice.Send("honest"));
-    for (const char* address : {"127.0.0.2", "127.0.0.3"}) {
-        Client client(port, Offer(carol, "0", "4") + "page", tls(), {QHostAddress(address)});
-        EXPECT_FALSE(client.IsTaken()) << address;
-    }
+    // Every message that was taken arrives.
     carol.profile.ReleaseDeliveries();
-    ASSERT_TRUE(eventually([&] { return carol.Hints().count("honest") == 2; }));
-    EXPECT_EQ(carol.received.size(), network.Settings().max_waiting_messages);
+    ASSERT_TRUE(eventually([&] { return carol.received.size() == taken; }));
 }
 
 TEST_F(Hostile, AMessageThatArrivesGivesWayToANewSendersAsWell) {
@@ -564,31 +573,30 @@ TEST_F(Hostile, AMessageThatArrivesGivesWayToANewSendersAsWell) {
     for (const int kept : {0, 1, 3}) EXPECT_EQ(held[kept].state(), QAbstractSocket::ConnectedState);
 }
 
-TEST_F(Hostile, NoMessageThatWasTakenGivesWayWithinItsSendersShare) {
+TEST_F(Hostile, NoMessageThatWasTakenGivesWay) {
     TetheringSettings settings = network.Settings();
-    settings.max_waiting_messages = 8;  // A share is two.
+    settings.max_waiting_messages = 8;
+    settings.max_waiting_per_address = 6;
+    settings.places_for_newcomers = 2;
     Node carol(settings, "carol");
     const quint16 port = PortOf(carol);
     carol.profile.HoldDeliveries();
-    std::vector<std::unique_ptr<Client>> taken;
-    QStringList hints;
-    for (int address = 2; address < 6; ++address) {
-        for (const char* text : {"a", "b"}) {
-            const QString hint = QString::number(address) + text;
-            hints << hint;
-            taken.push_back(std::make_unique<Client>(
+    // A phone's photos, and then a stranger's messages from more addresses than there are places.
+    std::vector<std::unique_ptr<Client>> clients;
+    QStringList taken;
+    for (const auto& [address, count] : {std::pair{2, 6}, {3, 3}, {4, 3}, {5, 1}}) {
+        for (int index = 0; index < count; ++index) {
+            const QString hint = QString::number(address) + QChar(u'a' + index);
+            clients.push_back(std::make_unique<Client>(
                 port, Offer(carol, "2", "0") + hint.toLatin1(), tls(),
                 Origin{QHostAddress("127.0.0." + QString::number(address))}));
-            ASSERT_TRUE(taken.back()->IsTaken()) << hint.toStdString();
+            if (clients.back()->IsTaken()) taken << hint;
         }
     }
-
-    // Every sender holds no more than its share, so a newcomer finds no place, and none is lost.
-    Client newcomer(port, Offer(carol, "2", "0") + "6a", tls(), {QHostAddress("127.0.0.6")});
-    EXPECT_TRUE(newcomer.IsDropped());
+    EXPECT_THAT(taken, ElementsAre("2a", "2b", "2c", "2d", "2e", "2f", "3a", "3b"));
     carol.profile.ReleaseDeliveries();
     ASSERT_TRUE(eventually([&] { return carol.received.size() == 8; }));
-    EXPECT_THAT(carol.Hints(), testing::UnorderedElementsAreArray(hints));
+    EXPECT_EQ(carol.Hints(), taken);
 }
 
 TEST_F(Hostile, MessagesAreDeliveredInTheOrderTaken) {
@@ -644,6 +652,8 @@ TEST_F(Hostile, OneAddressHoldsNoMoreThanHalfTheSpoolHoweverItSplitsItsMessages)
     Node carol(settings, "carol");
     const quint16 port = PortOf(carol);
     carol.profile.HoldDeliveries();  // Whatever is taken waits for the user.
+    Client other(port, Offer(carol, "0", "4") + "page", tls(), {QHostAddress("127.0.0.3")});
+    ASSERT_TRUE(other.IsTaken());
 
     // Half of what is left, halved after each refusal, each one sent whole and left waiting.
     const Origin stranger{QHostAddress("127.0.0.2")};
@@ -670,6 +680,35 @@ TEST_F(Hostile, OneAddressHoldsNoMoreThanHalfTheSpoolHoweverItSplitsItsMessages)
     carol.profile.ReleaseDeliveries();
     ASSERT_TRUE(eventually([&] { return carol.Hints().contains("honest"); }));
     EXPECT_EQ(carol.received.constLast().Value->size(), honest_size);
+}
+
+TEST_F(Hostile, AFileThatFitsTheSpoolIsTakenWhileNobodyElseWaits) {
+    constexpr qint64 spool_size = qint64{350} << 20, file_size = 200'000'000;
+    const SmallDisk disk(spool_size);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "No small file system: " << why_no_mounts().value_or("it did not mount");
+    }
+    TetheringSettings settings = network.Settings();
+    settings.spool_folder = disk.Path();
+    Node carol(settings, "carol");
+    alice.Join(carol);
+    const QByteArray file = to_byte_array(seeded_bytes(file_size));
+    ASSERT_TRUE(alice.Send("alone", file));
+    ASSERT_TRUE(eventually([&] { return carol.received.size() == 1; }));
+    EXPECT_EQ(carol.received[0].Value->size(), file_size);
+    carol.received.clear();
+
+    // While another's message waits, it may hold only half of the room, and the receiver hears.
+    carol.profile.HoldDeliveries();
+    Client waiting(PortOf(carol), Offer(carol, "0", "4") + "page", tls(),
+                   {QHostAddress("127.0.0.2")});
+    ASSERT_TRUE(waiting.IsTaken());
+    EXPECT_FALSE(alice.Send("not alone", file));
+    carol.profile.ReleaseDeliveries();
+    ASSERT_TRUE(eventually([&] { return !carol.refused.isEmpty(); }));
+    // Its size with the description.
+    EXPECT_THAT(carol.refused, ElementsAre(std::pair{QHostAddress(QHostAddress::LocalHost),
+                                                     file_size + 9}));
 }
 
 TEST_F(Hostile, ASearchListsSoManyManagersAndEveryHostThatAnsweredForOne) {

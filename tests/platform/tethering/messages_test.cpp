@@ -56,8 +56,8 @@ TEST_F(Messages, ArriveExactlyAtEverySize) {
     const std::pair<QString, int> cases[] = {{"", 0},
                                              {"only a description", 0},
                                              {"", 1},
-                                             {"a", 256 << 10},
-                                             {"b", (256 << 10) + 1},
+                                             {"a", 128 << 10},
+                                             {"b", (128 << 10) + 1},
                                              {QString::fromUtf8("nul\0\r\n", 6), 5 * megabyte + 3},
                                              {long_text, 7},
                                              {long_text, megabyte - 1}};
