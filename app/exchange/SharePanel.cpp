@@ -17,9 +17,10 @@ SharePanel::SharePanel(Shell& shell, const Settings& settings, EncryptTab& pages
     connect(&peers_, &Peers::ResourceReceived, this, [this](const TRemoteResource& resource) {
         shell_.Run([&] { receiver_.TetheringAppProfile1ResourceReceived(resource); });
     });
-    connect(&peers_, &Peers::ResourceRefused, this, [this](const QHostAddress& sender, qint64 size) {
-        shell_.Run([&] { receiver_.NoRoomFor(sender, size); });
-    });
+    connect(&peers_, &Peers::ResourceRefused, this,
+            [this](const QHostAddress& sender, qint64 size) {
+                shell_.Run([&] { receiver_.NoRoomFor(sender, size); });
+            });
 }
 
 SharePanel::~SharePanel() = default;

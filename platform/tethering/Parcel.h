@@ -13,9 +13,9 @@ class Parcel {
 public:
     /// What the other parcels hold in files of the spool folder.
     struct Holdings {
-        qint64 missing = 0;    ///< Still to be written: promised room.
-        qint64 written = 0;    ///< Written, and so no longer free.
-        qint64 by_sender = 0;  ///< Written or still to be written, by those of the same sender.
+        qint64 missing = 0;        ///< Still to be written: promised room.
+        qint64 written = 0;        ///< Written, and so no longer free.
+        qint64 by_sender = 0;      ///< Written or still to be written, by those of the same sender.
         bool others_wait = false;  ///< Whether another sender has a parcel.
     };
 

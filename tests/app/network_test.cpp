@@ -348,13 +348,21 @@ private:
     QByteArray answers_;
 };
 
-/// Sends a whole message from `origin`, as a peer at that address would.
-void send_from(const RawPeer& peer, const QHostAddress& origin, const QByteArray& description,
-               const QByteArray& stream) {
+/// Offers a whole message from `origin`, as a peer at that address would, and gives whether it was
+/// taken.
+bool offer_from(const RawPeer& peer, const QHostAddress& origin, const QByteArray& description,
+                const QByteArray& stream) {
     const RawSender sender(peer.Manager().PairedManagers().value(0),
                            peer.Target().ProfileIdentifier, description, description.size(), stream,
                            origin);
-    wait_until([&] { return sender.Taken(); });
+    wait_until(
+        [&] { return sender.Taken() || sender.state() == QAbstractSocket::UnconnectedState; });
+    return sender.Taken();
+}
+
+void send_from(const RawPeer& peer, const QHostAddress& origin, const QByteArray& description,
+               const QByteArray& stream) {
+    EXPECT_TRUE(offer_from(peer, origin, description, stream));
 }
 
 /// A peer that is nothing but the tethering layer, paired with the one program on the network.
@@ -457,6 +465,38 @@ TEST_F(HostilePeer, HoldsTheLargestDescriptionInASmallMultipleOfItsSize) {
     std::cout << "The largest description, " << size << " bytes of line feeds, raised the peak by "
               << peak << " bytes (" << double(peak) / double(size) << " times its size).\n";
     EXPECT_LT(peak, 3 * size);
+}
+
+TEST_F(HostilePeer, EveryMessageThatWasTakenArrivesWhileAStrangerCrowdsIn) {
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QByteArray png = to_png(picture);
+    constexpr int photos = 30;
+    int strangers = 0, refused = 0;
+    // A phone sends its photos while a question is open, and a stranger all it can from four more.
+    victim.dialogs.while_asking = [&] {
+        if (victim.dialogs.asked.size() > 1) return;
+        for (int photo = 0; photo < photos; ++photo)
+            send("Picturep|photo" + QString::number(photo) + ".png", png);
+        for (int address = 2; address < 6; ++address) {
+            // Until it gets no more in.
+            while (offer_from(peer, QHostAddress("127.0.0." + QString::number(address)),
+                              "Textp|spam.txt", to_byte_form({"spam"}))) {
+                ++strangers;
+            }
+            ++refused;
+        }
+    };
+    send("FEncrfirst.pdf - phone");
+    wait_until([&] {
+        return what_came(victim).filter("Received from Device Sent.").size() ==
+               1 + photos + strangers;
+    });
+    std::cout << "With a question open, " << photos << " photos and " << strangers
+              << " texts of a stranger's from four addresses were taken, and all arrived.\n";
+    EXPECT_EQ(what_came(victim).filter("127.0.0.1  Photo Received from Device Sent.").size(),
+              photos);
+    EXPECT_EQ(refused, 4);
 }
 
 const QString strangers_page = "AES\nCTR\nbase64\n256\nSTRANGERSKEY\nresult\nphoto.jpg.enc";

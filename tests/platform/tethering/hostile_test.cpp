@@ -707,8 +707,8 @@ TEST_F(Hostile, AFileThatFitsTheSpoolIsTakenWhileNobodyElseWaits) {
     carol.profile.ReleaseDeliveries();
     ASSERT_TRUE(eventually([&] { return !carol.refused.isEmpty(); }));
     // Its size with the description.
-    EXPECT_THAT(carol.refused, ElementsAre(std::pair{QHostAddress(QHostAddress::LocalHost),
-                                                     file_size + 9}));
+    EXPECT_THAT(carol.refused,
+                ElementsAre(std::pair{QHostAddress(QHostAddress::LocalHost), file_size + 9}));
 }
 
 TEST_F(Hostile, ASearchListsSoManyManagersAndEveryHostThatAnsweredForOne) {
