@@ -630,6 +630,14 @@ public:
     }
 
     [[nodiscard]] bool Mounted() const { return mounted_; }
+    [[nodiscard]] std::string WhyNotMounted() const {
+        return "No small file system: " + why_no_mounts().value_or("it did not mount");
+    }
+    /// `settings`, with the spool on this disk.
+    [[nodiscard]] TetheringSettings Spooling(TetheringSettings settings) const {
+        settings.spool_folder = Path();
+        return settings;
+    }
     [[nodiscard]] QString Path() const { return from_path(folder_.path()); }
     [[nodiscard]] qint64 Available() const {
         return qint64(std::filesystem::space(folder_.path()).available);
@@ -644,12 +652,8 @@ TEST_F(Hostile, OneAddressHoldsNoMoreThanHalfTheSpoolHoweverItSplitsItsMessages)
     // At the program's scale: a 2 GB spool and an honest 200 MB. Smaller here, for a busy machine.
     constexpr qint64 spool_size = qint64{256} << 20, honest_size = qint64{80} << 20;
     const SmallDisk disk(spool_size);
-    if (!disk.Mounted()) {
-        GTEST_SKIP() << "No small file system: " << why_no_mounts().value_or("it did not mount");
-    }
-    TetheringSettings settings = network.Settings();
-    settings.spool_folder = disk.Path();
-    Node carol(settings, "carol");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.WhyNotMounted();
+    Node carol(disk.Spooling(network.Settings()), "carol");
     const quint16 port = PortOf(carol);
     carol.profile.HoldDeliveries();  // Whatever is taken waits for the user.
     Client other(port, Offer(carol, "0", "4") + "page", tls(), {QHostAddress("127.0.0.3")});
@@ -685,12 +689,8 @@ TEST_F(Hostile, OneAddressHoldsNoMoreThanHalfTheSpoolHoweverItSplitsItsMessages)
 TEST_F(Hostile, AFileThatFitsTheSpoolIsTakenWhileNobodyElseWaits) {
     constexpr qint64 spool_size = qint64{350} << 20, file_size = 200'000'000;
     const SmallDisk disk(spool_size);
-    if (!disk.Mounted()) {
-        GTEST_SKIP() << "No small file system: " << why_no_mounts().value_or("it did not mount");
-    }
-    TetheringSettings settings = network.Settings();
-    settings.spool_folder = disk.Path();
-    Node carol(settings, "carol");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.WhyNotMounted();
+    Node carol(disk.Spooling(network.Settings()), "carol");
     alice.Join(carol);
     const QByteArray file = to_byte_array(seeded_bytes(file_size));
     ASSERT_TRUE(alice.Send("alone", file));
