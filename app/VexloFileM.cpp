@@ -104,7 +104,11 @@ void TVexloFile1::FormCreate() {
     }
     select_.OpenFolder(home_folder_);
     LoadOptions();
-    QTimer::singleShot(0, this, [this] { shell_.Run([this] { history_.LoadListBox2(); }); });
+    QTimer::singleShot(0, this, [this] {
+        // Before anything is encrypted again, and before the list shows what it settles.
+        shell_.Run([this] { history_.Settle(); });
+        shell_.Run([this] { history_.LoadListBox2(); });
+    });
 }
 
 void TVexloFile1::LoadOptions() {

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "app/shell/real_path.h"
 #include "platform/conversions.h"
 #include "ui_CipherPage.h"
 
@@ -57,13 +58,21 @@ QString AESGCMPage::EncryptedPath(const QString& source, const QString& field) c
 }
 
 QString AESGCMPage::TagPath(const QString& source, const QString& output) const {
-    QString field = ui_->TagEdit2->text();
-    if (field.isEmpty()) return source + ".tag";
+    const QString field = ui_->TagEdit2->text();
     // The field may still name the tag of the file before, which cannot be decrypted without it.
     const bool left_over = field == paired_.tag && output != paired_.output;
-    if (!left_over) return field;
-    // So may the usual name, when one source is encrypted to a second output.
-    return (QFileInfo::exists(source + ".tag") ? output : source) + ".tag";
+    if (!field.isEmpty() && !left_over) return field;
+
+    // Beside the output, so that the two stay together. The usual name follows the source, but
+    // when it keeps the tag of another output, one of this output's own is taken.
+    const QString own = output + ".tag";
+    const QFileInfo source_file(source), output_file(output);
+    if (real_path(source_file.absolutePath()) != real_path(output_file.absolutePath())) return own;
+    const QString usual = source + ".tag";
+    const QString owner = usual == paired_.tag ? paired_.output : history_.TagOwner(usual);
+    const bool taken = !owner.isEmpty() && real_path(owner) != real_path(output) &&
+                       QFileInfo::exists(usual);
+    return taken ? own : usual;
 }
 
 void AESGCMPage::Verdict(crypto_status status, const QString& what) {

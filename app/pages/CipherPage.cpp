@@ -7,6 +7,7 @@
 #include "app/shell/events.h"
 #include "app/shell/forms.h"
 #include "app/shell/keys.h"
+#include "app/shell/real_path.h"
 #include "crypto/files/FileReplacement.h"
 #include "platform/conversions.h"
 #include "ui_CipherPage.h"
@@ -135,13 +136,10 @@ void CipherPage::EncryptFields(OutputClaims& claims) {
         return shell_.SetStatus("\"" + source + "\" was not encrypted, and \"" + output +
                                 "\" was kept.");
     }
-
-    const WaitCursor wait;
-    EncryptFile({to_path(source), to_path(output), to_path(tag)});
-    ui_->Edit2->setText(output);
-    ui_->TagEdit2->setText(tag);
-    const bool named = !field.isEmpty() && (field != paired_.output || paired_.source.isEmpty());
-    paired_ = {named ? QString() : source, output, tag};
+    if (!tag.isEmpty() && !MayReplaceTag(tag, output)) {
+        return shell_.SetStatus("\"" + source + "\" was not encrypted, and \"" + tag +
+                                "\" was kept.");
+    }
 
     HistoryRecord record = NewRecord();
     record.OrgFilePath = source;
@@ -151,7 +149,23 @@ void CipherPage::EncryptFields(OutputClaims& claims) {
     record.Key = ui_->EditKey->text();
     record.EncMemo = ui_->Memo2->Content();
     record.TagMemo = ui_->TagMemo1->Content();
-    history_.AddToHistory(std::move(record));
+
+    // The old record keeps opening the old files until the new ones are in place.
+    std::optional<qint64> expected;
+    Cipher().SetOnWritten([&](std::span<TStream* const> files) {
+        record.DstDigest = digest_of(*files[0]);
+        expected = history_.Expect(record, files.size() > 1 ? digest_of(*files[1]) : QString());
+    });
+    const auto unset = qScopeGuard([this] { Cipher().SetOnWritten({}); });
+    {
+        const WaitCursor wait;
+        EncryptFile({to_path(source), to_path(output), to_path(tag)});
+    }
+    ui_->Edit2->setText(output);
+    ui_->TagEdit2->setText(tag);
+    const bool named = !field.isEmpty() && (field != paired_.output || paired_.source.isEmpty());
+    paired_ = {named ? QString() : source, output, tag};
+    history_.AddToHistory(std::move(record), expected);
 }
 
 bool CipherPage::MayReplace(const QString& output, const QString& source) const {
@@ -159,6 +173,16 @@ bool CipherPage::MayReplace(const QString& output, const QString& source) const 
     return shell_.dialogs().Ask(Dialogs::Tone::warning,
                                 "\"" + output + "\" already exists, and is not what \"" + source +
                                     "\" was encrypted to before. Replace it?");
+}
+
+bool CipherPage::MayReplaceTag(const QString& tag, const QString& output) const {
+    const QString owner = history_.TagOwner(tag);
+    if (owner.isEmpty() || real_path(owner) == real_path(output) || !QFileInfo::exists(tag)) {
+        return true;
+    }
+    return shell_.dialogs().Ask(Dialogs::Tone::warning,
+                                "\"" + tag + "\" holds the tag of \"" + owner +
+                                    "\", which does not decrypt without it. Replace it?");
 }
 
 /// Counts as empty while it still names the encrypted form of another file.

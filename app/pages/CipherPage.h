@@ -108,6 +108,9 @@ private:
     /// Whether `output`, which the page chose, may replace what stands there: nothing, the output
     /// of `source`'s history record, or a file that the user agrees to lose.
     [[nodiscard]] bool MayReplace(const QString& output, const QString& source) const;
+    /// Whether `tag` may take the tag of `output`: it holds none, or `output`'s, or the user
+    /// agrees that another output's be lost.
+    [[nodiscard]] bool MayReplaceTag(const QString& tag, const QString& output) const;
     void PathFieldEnter(QLineEdit* field);
     [[nodiscard]] CipherState State() const;
     void Show(const CipherState& state);

@@ -52,14 +52,29 @@ HistoryTab::~HistoryTab() {
     ui_->ListBox2->disconnect(this);
 }
 
-void HistoryTab::AddToHistory(HistoryRecord record) {
+qint64 HistoryTab::Expect(HistoryRecord& record, const QString& tag_digest) {
     add_preview(record);
     try {
+        return table_.Expect(record, tag_digest);
+    } catch (const Exception& error) {
+        fail("\"" + record.DstFilePath + "\" was not written, because the history could not " +
+             "keep its key.\n\n" + error.what());
+    }
+}
+
+void HistoryTab::AddToHistory(HistoryRecord record, std::optional<qint64> expected) {
+    if (!expected) add_preview(record);
+    try {
         table_.Put(record);
+        if (expected) table_.Forget(*expected);
     } catch (const Exception& error) {
         fail("\"" + record.DstFilePath + "\" was written, but its history record was not. " +
              "Keep the key yourself: the page may hold the only copy.\n\n" + error.what());
     }
+}
+
+void HistoryTab::Settle() {
+    table_.Settle();
 }
 
 bool HistoryTab::IsOutputOf(const QString& output, const QString& source) const {
@@ -71,10 +86,33 @@ bool HistoryTab::IsOutputOf(const QString& output, const QString& source) const 
     }
     const QString real_output = real_path(output);
     const QString real_source = real_path(source);
+    std::optional<QString> digest;  // Read once, and only for a record of these paths.
     return std::ranges::any_of(entries, [&](const HistoryEntry& entry) {
-        return real_path(entry.DstFilePath) == real_output &&
-               real_path(entry.OrgFilePath) == real_source;
+        if (entry.DstDigest.isEmpty() || real_path(entry.DstFilePath) != real_output ||
+            real_path(entry.OrgFilePath) != real_source) {
+            return false;
+        }
+        if (!digest) digest = digest_of_file(output).value_or(QString());
+        return *digest == entry.DstDigest;
     });
+}
+
+QString HistoryTab::TagOwner(const QString& tag) const {
+    std::vector<HistoryEntry> entries;
+    try {
+        entries = table_.List();
+    } catch (const Exception&) {
+        return {};
+    }
+    const QString real_tag = real_path(tag);
+    const HistoryEntry* latest = nullptr;
+    for (const HistoryEntry& entry : entries) {
+        if (!entry.TagFilePath.isEmpty() && real_path(entry.TagFilePath) == real_tag &&
+            (!latest || entry.LastUpdate >= latest->LastUpdate)) {
+            latest = &entry;
+        }
+    }
+    return latest ? latest->DstFilePath : QString();
 }
 
 void HistoryTab::LoadListBox2() {

@@ -120,6 +120,7 @@ void TAESGCM::EncryptAndGenerateFromFile(const Path& source, const Path& destina
     FileReplacement output(destination);
     FileReplacement tag_output(tag);
     EncryptAndGenerateFromStream(input, output, tag_output);
+    Written({&output, &tag_output});
     output.CommitWith(tag_output);
 }
 

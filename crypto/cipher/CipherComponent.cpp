@@ -35,7 +35,12 @@ void TCipherComponent::OnFiles(const Path& source, const Path& destination,
     RequireDistinct(source, destination);
     FileReplacement output(destination);
     operation(input, output);
+    if (direction == Direction::encrypt) Written({&output});
     if (direction == Direction::encrypt || MayReplace(output)) output.Commit();
+}
+
+void TCipherComponent::Written(std::initializer_list<TStream*> files) const {
+    if (FOnWritten) FOnWritten(std::span(files.begin(), files.end()));
 }
 
 bool TCipherComponent::MayReplace(FileReplacement& draft) const {

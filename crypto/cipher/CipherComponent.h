@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 
 #include "crypto/base/CryptBase.h"
 
@@ -11,13 +12,19 @@ class FileReplacement;
 /// Given the path of a file that a decryption would replace with other bytes; false keeps it.
 using TReplaceEvent = std::function<bool(const std::filesystem::path& target)>;
 
+/// Given the files of a file encryption, whole, before the first of them takes its target's
+/// place: the result, then the tag of a cipher that keeps one apart. Their positions may be moved.
+/// Raising stops the encryption, with every target as it was.
+using TWrittenEvent = std::function<void(std::span<TStream* const> files)>;
+
 /// What all ciphers share: the key, the form of their texts, and these rules.
 ///
 /// - An operation raises `Exception` unless a key of the current key length is set.
 /// - A stream is read or written from its position on. After a failure a destination stream may
 ///   hold part of the result.
 /// - A destination file is replaced only by a complete result; after a failure it is as it was.
-///   A file decryption asks `OnReplace` first when that file holds other bytes than the result.
+///   A file decryption asks `OnReplace` first when that file holds other bytes than the result;
+///   a file encryption tells `OnWritten` first.
 /// - Source and destination must be different streams, or different files by any name.
 ///
 /// docs/encrypted-files.md gives the layouts.
@@ -42,6 +49,11 @@ public:
     [[nodiscard]] const TReplaceEvent& OnReplace() const { return FOnReplace; }
     void SetOnReplace(TReplaceEvent handler) { FOnReplace = std::move(handler); }
 
+    /// Told what a file encryption has written just before it is put in place, so that whatever
+    /// opens it can be kept first: a crash may come between any two steps. Unset, nobody is told.
+    [[nodiscard]] const TWrittenEvent& OnWritten() const { return FOnWritten; }
+    void SetOnWritten(TWrittenEvent handler) { FOnWritten = std::move(handler); }
+
 protected:
     using Path = std::filesystem::path;
     using StreamOperation = std::function<void(TStream& source, TStream& destination)>;
@@ -64,6 +76,8 @@ protected:
                  Direction direction) const;
     /// Whether the decryption in `draft` may take its target's place, by `OnReplace`.
     [[nodiscard]] bool MayReplace(FileReplacement& draft) const;
+    /// Tells `OnWritten` of the files of an encryption.
+    void Written(std::initializer_list<TStream*> files) const;
 
     static void RequireDistinct(const Path& a, const Path& b);
     static void RequireDistinct(const TStream& a, const TStream& b);
@@ -82,6 +96,7 @@ private:
     TConvertType FOutputFormat = TConvertType::hexa;
     TUnicode FUnicode = TUnicode::yesUni;
     TReplaceEvent FOnReplace;
+    TWrittenEvent FOnWritten;
 };
 
 }  // namespace vexlo

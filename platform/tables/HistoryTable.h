@@ -2,12 +2,20 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "platform/secrets/Vault.h"
 #include "platform/tables/table_claim.h"
 
 namespace vexlo {
+
+class TStream;
+
+/// What a record knows of the bytes of a file: their SHA-256, in hexa. From the stream's start.
+[[nodiscard]] QString digest_of(TStream& stream);
+/// The same of the file at `path`; nothing when it cannot be read to its end.
+[[nodiscard]] std::optional<QString> digest_of_file(const QString& path);
 
 /// What a list shows of a record. None of it is sealed.
 struct HistoryEntry {
@@ -22,16 +30,18 @@ struct HistoryEntry {
     int KeyLength = 0;
     QString Yearmnday;  ///< The local date of writing: "20240131".
     QDateTime LastUpdate;
+    QString TagFilePath;
+    /// Of the output as it was written. Empty in records written before outputs had one.
+    QString DstDigest;
 };
 
-/// All that a page needs to undo an encryption. These fields are sealed, except `TagFilePath`.
+/// All that a page needs to undo an encryption. These fields are sealed.
 struct HistoryRecord : HistoryEntry {
     QString Key;
     QString ExtraField;
     QString XtraKey;
     QString OrgMemo;
     QString EncMemo;
-    QString TagFilePath;
     QString TagMemo;
     QByteArray OrgPhoto;
 };
@@ -52,6 +62,19 @@ public:
     [[nodiscard]] std::vector<HistoryEntry> List() const;
 
     [[nodiscard]] HistoryRecord Get(qint64 id) const;
+
+    /// Keeps `record` aside for files that are about to take their places, the output with the
+    /// record's `DstDigest` and the tag file, where there is one, with `tag_digest`: the history
+    /// then holds what opens the old files and what opens the new, whichever a crash leaves.
+    /// Gives the id by which `Forget` lets it go, once `Put` has recorded it.
+    [[nodiscard]] qint64 Expect(const HistoryRecord& record, const QString& tag_digest);
+    void Forget(qint64 expected);
+
+    /// Settles what a crash left expected: a record whose files are in place, as their digests
+    /// tell, is put into the history; one whose output's folder holds other bytes, or none, is
+    /// forgotten. One whose folder is missing, as on a stick that is not plugged in, or whose files
+    /// cannot be read, waits. Plays a pair's journal first, as a write beside it would.
+    void Settle();
 
 private:
     QString file_;
