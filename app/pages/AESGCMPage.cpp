@@ -70,8 +70,8 @@ QString AESGCMPage::TagPath(const QString& source, const QString& output) const 
     if (real_path(source_file.absolutePath()) != real_path(output_file.absolutePath())) return own;
     const QString usual = source + ".tag";
     const QString owner = usual == paired_.tag ? paired_.output : history_.TagOwner(usual);
-    const bool taken = !owner.isEmpty() && real_path(owner) != real_path(output) &&
-                       QFileInfo::exists(usual);
+    const bool taken =
+        !owner.isEmpty() && real_path(owner) != real_path(output) && QFileInfo::exists(usual);
     return taken ? own : usual;
 }
 

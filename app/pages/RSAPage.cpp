@@ -183,11 +183,6 @@ void RSAPage::RSASavFleBtnClick() {
     }
     if (QFileInfo::exists(path)) fail("This File already exists !");
 
-    FileReplacement file(to_path(path));
-    file.Write(view_of(to_byte_form(lines_of(memo_to_save_->Content()))));
-    file.Commit();
-    shell_.SetStatus("File: " + path + " Saved.");
-
     HistoryRecord record = NewRecord();
     record.OrgFilePath = record.DstFilePath = path;
     record.KeyLength = bits_of(key_length_.ItemText()).toInt();
@@ -195,7 +190,15 @@ void RSAPage::RSASavFleBtnClick() {
     record.ExtraField = ui_->RSAEditKey2->text();
     record.XtraKey = ui_->RSAEditKey3->text();
     record.EncMemo = ui_->RSAMemo2->Content();
-    history_.AddToHistory(std::move(record));
+
+    FileReplacement file(to_path(path));
+    file.Write(view_of(to_byte_form(lines_of(memo_to_save_->Content()))));
+    record.DstDigest = digest_of(file);
+    // The keys may exist nowhere else: they are kept before the file takes its place.
+    const qint64 expected = history_.Expect(record, {});
+    file.Commit();
+    shell_.SetStatus("File: " + path + " Saved.");
+    history_.AddToHistory(std::move(record), expected);
     history_.LoadListBox2();
 }
 

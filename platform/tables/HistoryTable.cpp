@@ -124,8 +124,8 @@ std::optional<QString> digest_of_file(const QString& path) {
 
 void HistoryTable::Put(const HistoryRecord& record) {
     // The two paths find the id.
-    const QVariantList values = QVariantList{record.OrgFilePath, record.DstFilePath} +
-                                values_of(record, vault_);
+    const QVariantList values =
+        QVariantList{record.OrgFilePath, record.DstFilePath} + values_of(record, vault_);
     HistoryFile(file_).Run(
         QString("INSERT OR REPLACE INTO History (id, %1) VALUES ((SELECT id FROM History WHERE "
                 "OrgFilePath = ? AND DstFilePath = ?), %2)")

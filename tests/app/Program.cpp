@@ -9,8 +9,12 @@ namespace vexlo::test {
 
 Program::Program() : Program(LoopbackNetwork()) {}
 
-Program::Program(const LoopbackNetwork& network) {
-    environment.home_folder = from_path(home.path());
+Program::Program(const LoopbackNetwork& network) : Program(nullptr, network) {}
+
+Program::Program(const std::filesystem::path& kept_home) : Program(&kept_home, LoopbackNetwork()) {}
+
+Program::Program(const std::filesystem::path* kept_home, const LoopbackNetwork& network) {
+    environment.home_folder = from_path(kept_home ? *kept_home : home.path());
     environment.data_folder = Home("Vexlo");
     environment.download_folder = Home("Downloads");
     environment.config_folder = Home(".config/Vexlo");
@@ -119,7 +123,7 @@ void Program::EncryptFile(const QString& prefix, const QString& source) {
 }
 
 QString Program::Home(const QString& name) const {
-    return from_path(home / to_path(name));
+    return from_path(to_path(environment.home_folder) / to_path(name));
 }
 
 QString Program::Data(const QString& name) const {

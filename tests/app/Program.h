@@ -60,6 +60,8 @@ public:
     Program();
     /// Programs that are given one network can find each other.
     explicit Program(const LoopbackNetwork& network);
+    /// In a home that outlasts it, for processes that start one after another.
+    explicit Program(const std::filesystem::path& kept_home);
     /// Fails the test if a message box came up that the test did not read.
     ~Program();
 
@@ -104,11 +106,12 @@ public:
     /// Writes a file in the home folder and gives its path.
     QString Write(const QString& name, const QByteArray& content) const;
 
-    TemporaryFolder home;
+    TemporaryFolder home;  ///< Unless the home is kept.
     ScriptedDialogs dialogs;
     Environment environment;
 
 private:
+    Program(const std::filesystem::path* kept_home, const LoopbackNetwork& network);
     void Start();
 
     std::unique_ptr<QWidget> window_;

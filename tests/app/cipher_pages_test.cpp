@@ -453,6 +453,74 @@ TEST(AESGCMPage, TheNextFileDoesNotOverwriteTheLastOnesTag) {
     EXPECT_EQ(app.Shows("AEGTagEdit2"), app.Home("copy.tag"));
 }
 
+TEST(AESGCMPage, ASecondOutputOfOneSourceKeepsTheFirstOnesTag) {
+    Program app;
+    const QString source = app.Write("report.txt", "version one");
+    app.Type("AEGEdit2", app.Home("report-v1.enc"));
+    app.EncryptFile("AEG", source);
+    EXPECT_EQ(app.Shows("AEGTagEdit2"), source + ".tag");
+    app.Restart();
+    app.Write("report.txt", "version two");
+    app.Type("AEGEdit2", app.Home("report-v2.enc"));
+    app.EncryptFile("AEG", source);
+    EXPECT_EQ(app.Shows("AEGTagEdit2"), app.Home("report-v2.enc.tag"));
+    // The first output's own name again is its own pair.
+    app.Type("AEGEdit2", app.Home("report-v1.enc"));
+    app.Type("AEGTagEdit2", "");
+    app.EncryptFile("AEG", app.Write("report.txt", "version one"));
+    EXPECT_EQ(app.Shows("AEGTagEdit2"), source + ".tag");
+
+    // Named by the user, another output's tag is replaced only after a question.
+    app.dialogs.yes = false;
+    const QString second_tag = app.Home("report-v2.enc.tag");
+    const QByteArray tag = content_of(second_tag);
+    app.Type("AEGEdit2", app.Home("report-v3.enc"));
+    app.Type("AEGTagEdit2", second_tag);
+    app.Click("AEGEncFBtn");
+    EXPECT_THAT(
+        app.dialogs.asked.join('\n').toStdString(),
+        testing::HasSubstr("holds the tag of \"" + app.Home("report-v2.enc").toStdString()));
+    EXPECT_EQ(content_of(second_tag), tag);
+    EXPECT_FALSE(QFileInfo::exists(app.Home("report-v3.enc")));
+
+    app.Restart([&] { QFile::remove(source); });
+    for (const int row : {0, 1}) {
+        app.ClickRow("ListBox2", row);
+        app.Click("TSelectBtn");
+        app.Click("AEGDenFBtn");
+        EXPECT_EQ(content_of(source), row == 0 ? "version one" : "version two");
+        QFile::remove(source);
+    }
+}
+
+TEST(AESGCMPage, AnOutputInAnotherFolderKeepsItsTagBesideIt) {
+    Program app;
+    QDir().mkpath(app.Home("stick"));
+    app.Type("AEGEdit2", app.Home("stick/report.enc"));
+    app.EncryptFile("AEG", app.Write("report.txt", "words"));
+    EXPECT_EQ(app.Shows("AEGTagEdit2"), app.Home("stick/report.enc.tag"));
+    EXPECT_FALSE(QFileInfo::exists(app.Home("report.txt.tag")));
+}
+
+TEST(AESPage, AFileThatTookTheEarlierOutputsNameIsNotReplacedUnasked) {
+    Program app;
+    const QString source = app.Write("notes", "the words");
+    app.EncryptFile("AE", source);
+    const QString output = app.Shows("AEEdit2");
+    // Its own earlier output is replaced without a question.
+    app.Type("AEEdit2", "");
+    app.EncryptFile("AE", source);
+    EXPECT_EQ(app.dialogs.asked, QStringList());
+
+    QFile::remove(output);
+    write_file(to_path(output), view_of("another file"));
+    app.dialogs.yes = false;
+    app.Type("AEEdit2", "");
+    app.EncryptFile("AE", source);
+    EXPECT_EQ(app.dialogs.asked.size(), 1);
+    EXPECT_EQ(content_of(output), "another file");
+}
+
 TEST(EncryptTab, ARunOverTheListStopsBeforeItOverwritesItsOwnFiles) {
     Program app;
     app.Click("CHKENALL");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/application.h"
+#include "tests/app/kills/kills.h"
 #include "tests/support/Mounts.h"
 #include "tests/support/PrivateSession.h"
 
@@ -31,5 +32,9 @@ int main(int argc, char** argv) {
     vexlo::prepare_application();
     const QApplication application(argc, argv);
     QApplication::addLibraryPath(VEXLO_PLUGINS);
+    // A program that a test started, and may kill.
+    if (QStringList arguments = QApplication::arguments(); arguments.value(1) == "--step") {
+        return vexlo::test::run_step(arguments.mid(2));
+    }
     return RUN_ALL_TESTS();
 }

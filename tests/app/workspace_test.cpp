@@ -144,9 +144,10 @@ TEST(Tables, ThatCannotBeReadAreReportedAndKept) {
     const QString complaints = app.Told();
     EXPECT_TRUE(complaints.contains("VexloHist.cds") && complaints.contains("Options.cds"));
 
+    // Nothing would hold its key.
     app.EncryptFile("SPK", app.Write("a", "file"));
-    EXPECT_TRUE(app.Told().contains("Keep the key yourself"));
-    EXPECT_EQ(app.Shows("SPKEdit2"), app.Home("a.enc"));
+    EXPECT_TRUE(app.Told().contains("was not written, because the history could not keep its key"));
+    EXPECT_FALSE(QFileInfo::exists(app.Home("a.enc")));
 
     app.Quit();
     EXPECT_EQ(content_of(app.Data("VexloHist.cds")), garbage);

@@ -43,36 +43,54 @@ std::optional<std::string> why_no_mounts() {
     return answer;
 }
 
-std::optional<std::string> ExfatFolder::why_not() {
+std::optional<std::string> DiskImageFolder::why_not(const std::string& file_system) {
     if (auto why = why_no_mounts()) return why;
-    for (const char* tool : {"mkfs.exfat", "mount.exfat-fuse", "losetup"}) {
-        if (!on_path(tool)) return std::string(tool) + " is missing";
+    const bool fuse = file_system == "exfat";
+    for (const std::string tool :
+         {"mkfs." + file_system, std::string(fuse ? "mount.exfat-fuse" : "mount"), "losetup"}) {
+        if (!on_path(tool)) return tool + " is missing";
     }
-    if (!fs::exists("/dev/fuse")) return "/dev/fuse is missing";
+    if (fuse && !fs::exists("/dev/fuse")) return "/dev/fuse is missing";
     return std::nullopt;
 }
 
 MountPoint::MountPoint(const char* name) : mount_point_(scratch_ / name) {
     fs::create_directory(mount_point_);
+    // As under /media, where every user may reach a stick.
+    fs::permissions(scratch_.path(), fs::perms::others_exec | fs::perms::group_exec,
+                    fs::perm_options::add);
 }
 
-ExfatFolder::ExfatFolder(const std::string& options) : MountPoint("stick") {
+DiskImageFolder::DiskImageFolder(const std::string& file_system, const std::string& options)
+    : MountPoint("stick") {
     const fs::path image = scratch_ / "stick.img";
     run("truncate --size=16M '" + image.string() + "'");
-    run("mkfs.exfat '" + image.string() + "'");
+    run("mkfs." + file_system + " '" + image.string() + "'");
     device_ = run("losetup --find --show '" + image.string() + "'");
+    const std::string mount =
+        file_system == "exfat" ? "mount.exfat-fuse " : "mount -t " + file_system + " ";
     try {
-        run("mount.exfat-fuse " + (options.empty() ? "" : "-o " + options + " ") + "'" + device_ +
-            "' '" + mount_point_.string() + "'");
+        run(mount + (options.empty() ? "" : "-o " + options + " ") + "'" + device_ + "' '" +
+            mount_point_.string() + "'");
     } catch (...) {
         run("losetup --detach '" + device_ + "'");
         throw;
     }
 }
 
-ExfatFolder::~ExfatFolder() {
+DiskImageFolder::~DiskImageFolder() {
     if (::umount2(mount_point_.c_str(), 0) != 0) ::umount2(mount_point_.c_str(), MNT_DETACH);
     std::system(("losetup --detach '" + device_ + "' >/dev/null 2>&1").c_str());
+}
+
+TmpfsFolder::TmpfsFolder() : MountPoint("memory") {
+    if (::mount("tmpfs", mount_point_.c_str(), "tmpfs", 0, "size=16M") != 0) {
+        throw std::runtime_error("Cannot mount tmpfs");
+    }
+}
+
+TmpfsFolder::~TmpfsFolder() {
+    ::umount2(mount_point_.c_str(), MNT_DETACH);
 }
 
 BindMount::BindMount(const fs::path& folder) : MountPoint("bound") {

@@ -31,19 +31,36 @@ protected:
     std::filesystem::path mount_point_;
 };
 
-/// An exFAT file system of a few MiB on a loop device, mounted through FUSE, as on a USB stick: it
-/// ignores case, keeps no modes and has no files without names. Needs `why_no_mounts()` empty,
-/// and the exFAT tools; `why_not()` says what is missing. `options` go to the mount, as "umask=077"
-/// or "uid=65534" do.
-class ExfatFolder : public MountPoint {
+/// A file system of a few MiB on a loop device: `ext4`, or any other that has a `mkfs.` and a
+/// `mount -t` of its name, or `exfat` through FUSE. `options` go to the mount, as "umask=077" or
+/// "uid=65534" do. Needs `why_not()` empty.
+class DiskImageFolder : public MountPoint {
 public:
-    explicit ExfatFolder(const std::string& options = "");
-    ~ExfatFolder();
+    DiskImageFolder(const std::string& file_system, const std::string& options);
+    ~DiskImageFolder();
 
-    [[nodiscard]] static std::optional<std::string> why_not();
+    [[nodiscard]] static std::optional<std::string> why_not(const std::string& file_system);
 
 private:
     std::string device_;
+};
+
+/// An exFAT file system, mounted as a USB stick is: it ignores case, keeps no modes and has no
+/// files without names.
+class ExfatFolder : public DiskImageFolder {
+public:
+    explicit ExfatFolder(const std::string& options = "") : DiskImageFolder("exfat", options) {}
+
+    [[nodiscard]] static std::optional<std::string> why_not() {
+        return DiskImageFolder::why_not("exfat");
+    }
+};
+
+/// A file system in memory. Needs `why_no_mounts()` empty.
+class TmpfsFolder : public MountPoint {
+public:
+    TmpfsFolder();
+    ~TmpfsFolder();
 };
 
 /// `folder` shown a second time, at a new path. Needs `why_no_mounts()` empty.

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "crypto/base/Stream.h"
 #include "platform/conversions.h"
 #include "platform/tables/HistoryTable.h"
 #include "platform/tables/OptionsTable.h"
@@ -95,6 +96,67 @@ TEST_F(Tables, APairOfPathsHasOneRecordThatKeepsItsPlace) {
     std::vector<QString> keys;
     for (const HistoryEntry& entry : history.List()) keys.push_back(history.Get(entry.id).Key);
     EXPECT_THAT(keys, ElementsAre("new", "a", "elsewhere", "A"));
+}
+
+TEST_F(Tables, AnExpectedRecordIsSettledByWhatStandsAtItsPaths) {
+    const TemporaryFolder files;
+    const auto expected = [&](const QString& name, const QString& content) {
+        HistoryRecord record = record_of("/in/" + name, name);
+        record.DstFilePath = from_path(files / name.toStdString());
+        record.TagFilePath.clear();
+        TMemoryStream bytes(view_of(content.toUtf8()));
+        record.DstDigest = digest_of(bytes);
+        (void)history.Expect(record, {});
+        return record.DstFilePath;
+    };
+    const auto keys = [&] {
+        std::vector<QString> found;
+        for (const HistoryEntry& entry : history.List()) found.push_back(history.Get(entry.id).Key);
+        return found;
+    };
+
+    write_file(to_path(expected("in place", "new")), bytes_of("new"));
+    write_file(to_path(expected("still old", "new")), bytes_of("old"));
+    (void)expected("never written", "new");
+    const QString away = expected("stick/away", "new");
+    history.Settle();
+    EXPECT_THAT(keys(), ElementsAre("in place"));
+
+    // A folder that comes back brings its record; the others are gone for good.
+    fs::create_directory(files / "stick");
+    write_file(to_path(away), bytes_of("new"));
+    write_file(files / "still old", bytes_of("new"));
+    write_file(files / "never written", bytes_of("new"));
+    history.Settle();
+    EXPECT_THAT(keys(), ElementsAre("in place", "stick/away"));
+}
+
+TEST_F(Tables, AHistoryFromBeforeDigestsIsKeptAndGrows) {
+    TableFile(from_path(history_file), {0x56'78'48'31, {R"(
+        CREATE TABLE History (
+            id INTEGER PRIMARY KEY, OrgFileName TEXT, DstFileName TEXT, OrgFilePath TEXT,
+            DstFilePath TEXT, VexloType TEXT, Mode TEXT, Format TEXT, KeyLength INTEGER,
+            Yearmnday TEXT, LastUpdate TEXT, TagFilePath TEXT,
+            Key BLOB, ExtraField BLOB, XtraKey BLOB, OrgMemo BLOB, EncMemo BLOB, TagMemo BLOB,
+            OrgPhoto BLOB,
+            UNIQUE (OrgFilePath, DstFilePath)))"}})
+        .Run(
+            "INSERT INTO History (OrgFilePath, DstFilePath, TagFilePath, Key, ExtraField, "
+            "XtraKey, OrgMemo, EncMemo, TagMemo, OrgPhoto) VALUES "
+            "('/old', '/old.enc', '/old.tag', ?, ?, ?, ?, ?, ?, ?)",
+            {vault.SealText("old key"), vault.SealText({}), vault.SealText({}), vault.SealText({}),
+             vault.SealText({}), vault.SealText({}), vault.Seal({})});
+    HistoryRecord record = record_of("/new");
+    record.DstDigest = "digest";
+    history.Put(record);
+
+    const std::vector<HistoryEntry> entries = history.List();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(history.Get(entries[0].id).Key, "old key");
+    EXPECT_EQ(entries[0].TagFilePath, "/old.tag");
+    EXPECT_EQ(entries[0].DstDigest, "");
+    EXPECT_EQ(given_fields(history.Get(entries[1].id)), given_fields(record));
+    EXPECT_EQ(entries[1].DstDigest, "digest");
 }
 
 TEST_F(Tables, OptionsGeometryAndSecretsAreSavedApart) {
