@@ -46,8 +46,8 @@ std::optional<std::string> why_no_mounts() {
 std::optional<std::string> DiskImageFolder::why_not(const std::string& file_system) {
     if (auto why = why_no_mounts()) return why;
     const bool fuse = file_system == "exfat";
-    for (const std::string tool :
-         {"mkfs." + file_system, std::string(fuse ? "mount.exfat-fuse" : "mount"), "losetup"}) {
+    for (const std::string& tool : std::initializer_list<std::string>{
+             "mkfs." + file_system, fuse ? "mount.exfat-fuse" : "mount", "losetup"}) {
         if (!on_path(tool)) return tool + " is missing";
     }
     if (fuse && !fs::exists("/dev/fuse")) return "/dev/fuse is missing";
