@@ -62,9 +62,6 @@ struct FileSystem {
     Kind kind;
     const char* options = "";
     bool for_another_user = false;
-    /// Where a pair's journal is not yet played, why. A kill between the two files' renames then
-    /// leaves a pair that nothing opens.
-    const char* unplayed_journal = nullptr;
 };
 
 /// What one run encrypts: on a page, one file to a named output or the whole list.
@@ -208,9 +205,6 @@ protected:
         if (auto why = in_memory ? why_no_mounts() : DiskImageFolder::why_not(name)) {
             GTEST_SKIP() << *why;
         }
-        if (file_system_.unplayed_journal && encryption_.page == "AEG") {
-            GTEST_SKIP() << file_system_.unplayed_journal;
-        }
         if (in_memory) {
             stick_ = memory_.emplace().path();
         } else {
@@ -226,17 +220,14 @@ protected:
     int runs_ = 0;
 };
 
-constexpr auto not_played = "A pair's journal is not played on this mount yet";
-
 INSTANTIATE_TEST_SUITE_P(
     On, Kills,
     testing::Combine(
         testing::Values(FileSystem{"ext4", Kind::ext4}, FileSystem{"tmpfs", Kind::tmpfs},
                         FileSystem{"exFAT", Kind::exfat},
-                        FileSystem{"exFAT_umask022", Kind::exfat, "umask=022", false, not_played},
-                        FileSystem{"exFAT_umask077", Kind::exfat, "umask=077", false, not_played},
-                        FileSystem{"exFAT_for_another_user", Kind::exfat, "allow_other", true,
-                                   not_played}),
+                        FileSystem{"exFAT_umask022", Kind::exfat, "umask=022"},
+                        FileSystem{"exFAT_umask077", Kind::exfat, "umask=077"},
+                        FileSystem{"exFAT_for_another_user", Kind::exfat, "allow_other", true}),
         testing::Values(Encryption{"AES", "AE", {"report"}, "report-copy"},
                         Encryption{"AESGCMList", "AEG", {"first.txt", "second.txt"}, {}})),
     [](const auto& test) {
