@@ -245,6 +245,7 @@ TEST_P(Kills, EveryKillInAnEncryptionLeavesRecordsThatOpenWhatIsOnTheDisk) {
             opened += unopened == 0 ? 1 : 0;
         }
     }
+    EXPECT_GT(kills, 0) << "The library that kills was not loaded";
     std::cout << file_system_.name << ", " << encryption_.name << ": " << opened << " of " << kills
               << " kills left records that open every file\n";
 }
