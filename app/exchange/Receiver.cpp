@@ -197,6 +197,9 @@ void Receiver::ShowText(const QStringList& lines, const QString& origin) {
 
 void Receiver::ReceiveFile(const Message& message, const QString& from, QIODevice& stream) {
     const QString& name = message.file_name;
+    if (is_temporary_name(name)) {
+        return Report(from, "A File was Refused: " + temporary_name_refusal(name));
+    }
     if (!is_plain_file_name(name)) return Report(from, "A File without a usable Name was Refused.");
 
     const bool is_media = message.kind == MessageKind::media;

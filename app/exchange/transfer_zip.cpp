@@ -47,6 +47,10 @@ QStringList read_information(const TZipFile& zip) {
 void require_plain_names(const TZipFile& zip) {
     for (const QString& name : zip.Names()) {
         for (const QString& step : name.split(FILE_DELIM, Qt::SkipEmptyParts)) {
+            if (is_temporary_name(step)) {
+                fail("A member of this zip was refused: " + temporary_name_refusal(step) +
+                     " Nothing was extracted.");
+            }
             if (!is_plain_file_name(step)) {
                 fail(
                     "A member of this zip has a name that hides what it is, or is too long. "

@@ -22,6 +22,8 @@ void check_output(const QString& source, const QString& output, const QString& v
     if (QFileInfo(output).isFile()) return;
     try {
         const FileReplacement trial(to_path(output));
+    } catch (const ETemporaryName&) {
+        throw;  // The shell says why.
     } catch (const EFileError&) {
         fail("Impossible to create the output file");
     }

@@ -1,5 +1,9 @@
 #include "app/shell/Shell.h"
 
+#include "app/shell/paths.h"
+#include "crypto/files/FileReplacement.h"
+#include "platform/conversions.h"
+
 namespace vexlo {
 
 void Shell::SetStatus(const QString& status, Sentence kind) {
@@ -22,6 +26,10 @@ void Shell::Run(const std::function<void()>& handler) {
     try {
         handler();
         succeeded = true;
+    } catch (const ETemporaryName& refused) {
+        dialogs_.Tell(Dialogs::Tone::error,
+                      temporary_name_refusal(from_path(refused.Path().filename())) +
+                          " Nothing was written; choose another name.");
     } catch (const std::bad_alloc&) {
         dialogs_.Tell(Dialogs::Tone::error, "There is not enough memory for that.");
     } catch (const std::exception& error) {

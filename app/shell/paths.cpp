@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "crypto/files/FileReplacement.h"
+
 namespace vexlo {
 
 qsizetype InStrRev(const QString& text, QChar character) {
@@ -80,7 +82,7 @@ bool is_blank_letter(char32_t code) {
 }  // namespace
 
 bool is_plain_file_name(const QString& name) {
-    if (name.isEmpty() || name == "." || name == "..") return false;
+    if (name.isEmpty() || name == "." || name == ".." || is_temporary_name(name)) return false;
     // A name with an extension could push a false one into view with wide or many blanks:
     // "invoice.pdf" + no-break spaces + ".exe".
     const bool has_extension = name.contains(u'.');
@@ -98,6 +100,16 @@ bool is_plain_file_name(const QString& name) {
                 !(is_space && code != u' ' && has_extension);
     });
     return plain && QFile::encodeName(name).size() <= NAME_MAX;
+}
+
+bool is_temporary_name(const QString& name) {
+    return vexlo::is_temporary_name(QFile::encodeName(name).toStdString());
+}
+
+QString temporary_name_refusal(const QString& name) {
+    return "\"" + shown_plainly(name) +
+           "\" is named as Vexlo names its hidden temporary files (\".vexlo-\" and digits), which "
+           "nothing from outside may take.";
 }
 
 QString shortened_in_the_middle(const QString& name, qsizetype most) {

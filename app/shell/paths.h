@@ -29,9 +29,16 @@ inline constexpr QChar FILE_DELIM = u'/';
 /// folder and shows as what it is: no delimiter, no "." or "..", no control, format or separator
 /// character (bidirectional overrides, zero-width characters, U+2028, U+2029), no letter that draws
 /// nothing (the Hangul fillers U+115F, U+1160, U+3164, U+FFA0 and the blank Braille U+2800), no
-/// more than two spaces of any kind in a row, no space but U+0020 in a name with a dot, and at most
-/// NAME_MAX bytes as the file system stores it.
+/// more than two spaces of any kind in a row, no space but U+0020 in a name with a dot, at most
+/// NAME_MAX bytes as the file system stores it, and not `is_temporary_name`.
 [[nodiscard]] bool is_plain_file_name(const QString& name);
+
+/// Whether `name` has the shape of the hidden files that writes wait in, which a write refuses
+/// (`ETemporaryName`).
+[[nodiscard]] bool is_temporary_name(const QString& name);
+
+/// The sentence that refuses such a name.
+[[nodiscard]] QString temporary_name_refusal(const QString& name);
 
 /// `name` in at most `most` UTF-16 units, `most` >= 8: a longer one loses its middle to an
 /// ellipsis, so that its extension still shows.

@@ -108,30 +108,14 @@ void FileReplacement::Name(bool create) {
 bool FileReplacement::ReplacesOtherBytes() {
     struct stat old {};
     if (::stat(path_.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return false;
-    if (static_cast<std::uint64_t>(old.st_size) != Size()) return true;
+    const std::uint64_t size = Size();
+    if (static_cast<std::uint64_t>(old.st_size) != size) return true;
 
-    const int theirs = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int theirs = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (theirs < 0) return true;
-    constexpr std::size_t piece = 1 << 16;
-    std::vector<std::uint8_t> mine_buffer(piece), theirs_buffer(piece);
-    bool differs = false;
-    for (off_t offset = 0; !differs && offset < old.st_size;) {
-        const ssize_t got = ::pread(descriptor_, mine_buffer.data(), piece, offset);
-        if (got <= 0) throw EFileError("read", path_, got < 0 ? errno : EIO);
-        std::size_t have = 0;
-        while (have < static_cast<std::size_t>(got)) {
-            const ssize_t more = ::pread(theirs, theirs_buffer.data() + have, got - have,
-                                         offset + static_cast<off_t>(have));
-            if (more <= 0) break;
-            have += static_cast<std::size_t>(more);
-        }
-        differs =
-            have != static_cast<std::size_t>(got) ||
-            !std::equal(mine_buffer.begin(), mine_buffer.begin() + got, theirs_buffer.begin());
-        offset += got;
-    }
+    const bool same = same_bytes(descriptor_, theirs, size);
     ::close(theirs);
-    return differs;
+    return !same;
 }
 
 void FileReplacement::InheritPermissions() {
@@ -242,6 +226,8 @@ void FileReplacement::RecoverBeside(const fs::path& file) {
 }
 
 bool create_folder(const fs::path& path, std::error_code& error) {
+    const fs::path name = path.has_filename() ? path.filename() : path.parent_path().filename();
+    if (is_temporary_name(name.native())) throw ETemporaryName(path);
     OwnFiles::Refuse(path);
     return fs::create_directory(path, error);
 }

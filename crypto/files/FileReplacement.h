@@ -88,12 +88,18 @@ private:
 class ETemporaryName : public EFileError {
 public:
     explicit ETemporaryName(const std::filesystem::path& target)
-        : EFileError("create", target, "The name is kept for the program's temporary files") {}
+        : EFileError("create", target, "The name is kept for temporary files"), path_(target) {}
+
+    [[nodiscard]] const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
 };
 
 /// Makes the folder `path`, as `FileReplacement` makes a file: never under a name that an owner
-/// claims, which raises `Exception`. As `std::filesystem::create_directory` otherwise: whether it
-/// was made, false with `error` clear where a folder already stood.
+/// claims (`EOwnFile`) or of the temporary shape (`ETemporaryName`). As
+/// `std::filesystem::create_directory` otherwise: whether it was made, false with `error` clear
+/// where a folder already stood.
 bool create_folder(const std::filesystem::path& path, std::error_code& error);
 
 }  // namespace vexlo

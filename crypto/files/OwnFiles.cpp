@@ -24,11 +24,13 @@ struct Identity {
 };
 
 std::optional<Identity> identity_of(const fs::path& path, bool follow = true) {
-    struct stat info {};
-    if ((follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) {
-        return std::nullopt;
-    }
-    return Identity{info.st_dev, info.st_ino};
+    struct stat followed {};
+    const auto info =
+        follow ? (::stat(path.c_str(), &followed) == 0 ? std::optional<struct stat>(followed)
+                                                       : std::nullopt)
+               : inspect(path);
+    if (!info) return std::nullopt;
+    return Identity{info->st_dev, info->st_ino};
 }
 
 /// The claims in force. Owners come and go with the windows that hold them.
@@ -45,8 +47,10 @@ Registry& registry() {
 }  // namespace
 
 struct OwnFiles::Claim {
-    Claim(fs::path folder_, std::vector<std::string> patterns_)
-        : folder(std::move(folder_)), patterns(std::move(patterns_)) {}
+    Claim(fs::path folder_, std::vector<std::string> patterns_, std::string refusal_)
+        : folder(std::move(folder_)),
+          patterns(std::move(patterns_)),
+          refusal(std::move(refusal_)) {}
     Claim(const Claim&) = delete;
     Claim& operator=(const Claim&) = delete;
     ~Claim() {
@@ -57,6 +61,7 @@ struct OwnFiles::Claim {
 
     fs::path folder;
     std::vector<std::string> patterns;
+    std::string refusal;
 };
 
 namespace {
@@ -163,16 +168,62 @@ bool is_one_of(const OwnFiles::Claim& claim, Identity target) {
     return found;
 }
 
-[[noreturn]] void refuse(const fs::path& target) {
-    throw Exception("\"" + target.string() +
-                    "\" is one of Vexlo's own files, which keep its history, options, sign-ins and "
-                    "keys. Nothing was written, and the file is as it was.");
+/// Whether `a` and `b` are regular files with the same bytes.
+bool same_content(const fs::path& a, const fs::path& b) {
+    struct stat info_a {
+    }, info_b{};
+    const int one = open_regular(a, &info_a);
+    const int other = open_regular(b, &info_b);
+    const bool same = one >= 0 && other >= 0 && info_a.st_size == info_b.st_size &&
+                      same_bytes(one, other, static_cast<std::uint64_t>(info_a.st_size));
+    for (const int descriptor : {one, other}) {
+        if (descriptor >= 0) ::close(descriptor);
+    }
+    return same;
+}
+
+/// Whether `folder` shows the claim's folder a second time with other devices and inodes, as a
+/// FUSE view does (bindfs): a file that the claim holds stands there too, under its name, with
+/// the same size, time and bytes. Only an exact copy of the folder, times and all, is taken for
+/// it besides, which refuses a little more than it must.
+bool shows_again(const OwnFiles::Claim& claim, const fs::path& folder) {
+    bool found = false;
+    std::ignore = for_each_name(claim.folder, [&](std::string_view name) {
+        if (!claims_name(claim, name, false)) return true;
+        const auto theirs = inspect(claim.folder / name);
+        const auto shown = inspect(folder / name);
+        found = theirs && shown && theirs->st_size == shown->st_size &&
+                same_time(*theirs, *shown) && same_content(claim.folder / name, folder / name);
+        return !found;
+    });
+    return found;
 }
 
 }  // namespace
 
-OwnFiles::OwnFiles(fs::path folder, std::vector<std::string> patterns)
-    : claim_(std::make_shared<Claim>(std::move(folder), std::move(patterns))) {
+namespace {
+
+std::string refusal_of(const fs::path& target, const std::string& refusal) {
+    std::string sentence = "\"";
+    sentence.append(target.string()).append("\" ").append(refusal);
+    return sentence;
+}
+
+}  // namespace
+
+EOwnFile::EOwnFile(const fs::path& target, const std::string& refusal)
+    : Exception(refusal_of(target, refusal)), path_(target) {}
+
+namespace {
+
+[[noreturn]] void refuse(const fs::path& target, const OwnFiles::Claim& claim) {
+    throw EOwnFile(target, claim.refusal);
+}
+
+}  // namespace
+
+OwnFiles::OwnFiles(fs::path folder, std::vector<std::string> patterns, std::string refusal)
+    : claim_(std::make_shared<Claim>(std::move(folder), std::move(patterns), std::move(refusal))) {
     if (claim_->folder.empty()) claim_->folder = ".";
     std::error_code unknown;  // Then it stays as given, and is found by its identity all the same.
     if (fs::path absolute = fs::absolute(claim_->folder, unknown); !unknown) {
@@ -198,11 +249,13 @@ void OwnFiles::Refuse(const fs::path& target, const OwnFiles* writer) {
     const fs::path folder = subject.has_parent_path() ? subject.parent_path() : ".";
     if (!identity_of(folder)) return;
     struct stat existing {};
-    const bool exists = ::lstat(subject.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    if (const auto found = inspect(subject)) existing = *found;
+    const bool exists = S_ISREG(existing.st_mode);
 
     // The names first, which costs nothing: most writes end there.
     const auto holds = [&](const Claim& claim) {
-        return claims_name(claim, name.native(), true) && same_folder(claim.folder, folder) &&
+        return claims_name(claim, name.native(), true) &&
+               (same_folder(claim.folder, folder) || shows_again(claim, folder)) &&
                (claims_name(claim, name.native(), false) || ignores_case(claim.folder));
     };
     // A file that exists may be one of them under a name of its own: another hard link anywhere,
@@ -217,7 +270,7 @@ void OwnFiles::Refuse(const fs::path& target, const OwnFiles* writer) {
     Registry& all = registry();
     const std::scoped_lock lock(all.mutex);
     for (const Claim* claim : all.claims) {
-        if (holds(*claim) || is_theirs(*claim)) refuse(target);
+        if (holds(*claim) || is_theirs(*claim)) refuse(target, *claim);
     }
 }
 

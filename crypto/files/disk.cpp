@@ -1,5 +1,6 @@
 #include "crypto/files/disk.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -42,20 +43,55 @@ int open_regular(const fs::path& path, struct stat* info) {
     return -1;
 }
 
-std::optional<std::string> read_small(int descriptor, std::size_t limit) {
-    std::string text(limit + 1, '\0');
+namespace {
+
+/// Up to `count` bytes from `offset` on, fewer only at the end of the file; -1 on failure.
+ssize_t read_at(int descriptor, std::uint64_t offset, char* bytes, std::size_t count) {
     std::size_t size = 0;
-    while (size < text.size()) {
+    while (size < count) {
         const ssize_t got =
-            ::pread(descriptor, text.data() + size, text.size() - size, static_cast<off_t>(size));
+            ::pread(descriptor, bytes + size, count - size, static_cast<off_t>(offset + size));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
+        if (got < 0) return -1;
         if (got == 0) break;
         size += static_cast<std::size_t>(got);
     }
-    if (size > limit) return std::nullopt;
-    text.resize(size);
+    return static_cast<ssize_t>(size);
+}
+
+}  // namespace
+
+std::optional<std::string> read_small(int descriptor, std::size_t limit) {
+    std::string text(limit + 1, '\0');
+    const ssize_t size = read_at(descriptor, 0, text.data(), text.size());
+    if (size < 0 || static_cast<std::size_t>(size) > limit) return std::nullopt;
+    text.resize(static_cast<std::size_t>(size));
     return text;
+}
+
+bool same_bytes(int one, int other, std::uint64_t size) {
+    constexpr std::size_t piece = 1 << 16;
+    std::string mine(piece, '\0'), theirs(piece, '\0');
+    for (std::uint64_t offset = 0; offset < size; offset += piece) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(piece, size - offset));
+        if (read_at(one, offset, mine.data(), count) != static_cast<ssize_t>(count) ||
+            read_at(other, offset, theirs.data(), count) != static_cast<ssize_t>(count) ||
+            mine.compare(0, count, theirs, 0, count) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool same_time(const struct stat& one, const struct stat& other) {
+#ifdef __APPLE__
+    const timespec& a = one.st_mtimespec;
+    const timespec& b = other.st_mtimespec;
+#else
+    const timespec& a = one.st_mtim;
+    const timespec& b = other.st_mtim;
+#endif
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 NewFile::NewFile(const fs::path& path, mode_t mode)

@@ -40,6 +40,12 @@ bool for_each_name(const std::filesystem::path& folder, Visit visit);
 /// At most `limit` bytes from the start of an open file, or nothing where it holds more.
 [[nodiscard]] std::optional<std::string> read_small(int descriptor, std::size_t limit);
 
+/// Whether two open files hold the same `size` bytes from their starts.
+[[nodiscard]] bool same_bytes(int one, int other, std::uint64_t size);
+
+/// Whether two files were last changed at the same instant, as far as the system tells.
+[[nodiscard]] bool same_time(const struct stat& one, const struct stat& other);
+
 /// A file made under a name that is free, filled and flushed, which goes again unless `Keep`
 /// succeeds: the one way that the machinery writes a file of its own in one go.
 class NewFile {

@@ -18,7 +18,9 @@ constexpr std::pair<const char*, QString Tokens::*> entries[] = {
 
 TokenFile::TokenFile(QString path, Vault& vault)
     : path_(std::move(path)),
-      own_(to_path(path_).parent_path(), {to_path(path_).filename().string()}),
+      own_(to_path(path_).parent_path(), {to_path(path_).filename().string()},
+           "is one of Vexlo's own files, which keep its cloud sign-ins. Nothing was written, and "
+           "the file is as it was."),
       vault_(vault) {}
 
 Tokens TokenFile::Load() const {

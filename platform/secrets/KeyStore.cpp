@@ -54,7 +54,9 @@ KeyStore::KeyStore(QString config_folder, Keychain keychain, Notice kept_in_file
       // A stray file under one of these names would be taken for a key, or make one be forgotten.
       own_(to_path(folder_),
            {std::string(name_prefix) + "*.key", std::string(name_prefix) + "*.keychain",
-            std::string(name_prefix) + "*" + abandoned_suffix}),
+            std::string(name_prefix) + "*" + abandoned_suffix},
+           "is one of Vexlo's own files, which keep the key that seals its stored keys. Nothing "
+           "was written, and the file is as it was."),
       keychain_(std::move(keychain)),
       kept_in_file_(std::move(kept_in_file)) {}
 

@@ -54,7 +54,10 @@ QString reason_of(const QSqlError& error) {
 OwnFiles claim_table(const QString& path) {
     const fs::path file = to_path(path);
     const std::string name = file.filename().string();
-    return {file.parent_path(), {name, name + "-journal", name + "-wal", name + "-shm"}};
+    return {file.parent_path(),
+            {name, name + "-journal", name + "-wal", name + "-shm"},
+            "is one of Vexlo's own files, which keep its history and options. Nothing was written, "
+            "and the file is as it was."};
 }
 
 TableFile::Connection::Connection() : name(QUuid::createUuid().toString()) {

@@ -254,5 +254,36 @@ TEST(OwnFilesAtTheEdge, APeerCannotSendOverThem) {
     EXPECT_EQ(content_of(victim.Data("gdrive.ini")), "(missing)");
 }
 
+/// The names of the hidden files that writes wait in, which a stranger could otherwise send as a
+/// journal that replaces a file of the user's.
+TEST(HiddenNames, AreTakenByNoPeerZipOrTypedOutput) {
+    const char* const hidden = "as Vexlo names its hidden temporary files";
+    const LoopbackNetwork network;
+    Program victim(network);
+    const QString home = victim.Home("");
+    victim.Type("OPTSaveFolder", home);
+    victim.Click("TOSaveBtn");
+    RawPeer peer(network);
+    for (const char* name : {".vexlo-5-1", ".vexlo-5-j3", ".VEXLO-5-b2.", ".vexlo-5"}) {
+        peer.Send(QString("FEncr") + name + " - x");
+        wait_until([&] { return victim.Status().contains(name); });
+        EXPECT_THAT(victim.Status().toStdString(), testing::HasSubstr(hidden)) << name;
+    }
+    EXPECT_THAT(victim.dialogs.asked, testing::IsEmpty());
+
+    const QString zip = victim.Home("pack.zip");
+    TZipFile::Write(zip, {{"harmless.txt", QByteArray("x")}, {"in/.vexlo-5-j3", QByteArray("x")}});
+    victim.Pick("TEUnZipBtn", {zip});
+    EXPECT_THAT(victim.Told().toStdString(), testing::HasSubstr(hidden));
+
+    victim.Type("SPKEdit2", victim.Home(".vexlo-5-1"));
+    victim.EncryptFile("SPK", victim.Write("a.txt", "a"));
+    EXPECT_THAT(victim.Told().toStdString(), testing::HasSubstr(hidden));
+    for (const QString& name : QDir(home).entryList(QDir::AllEntries | QDir::Hidden)) {
+        EXPECT_FALSE(name.startsWith(".vexlo-", Qt::CaseInsensitive)) << name.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(victim.Home("pack")));
+}
+
 }  // namespace
 }  // namespace vexlo::test

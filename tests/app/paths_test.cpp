@@ -50,6 +50,14 @@ TEST(PlainFileName, RefusesWhatCouldMisleadOrEscape) {
         {"report.pdf  " + QString(30, QChar(0x17B4)) + ".exe", false},
         {QString::fromUtf8("a \u0301b"), false},
         {QString::fromUtf8("caf\u00E9 cre\u0300me.txt"), true},
+        // The names of the hidden files that writes wait in, as a disk that ignores case takes them.
+        {".vexlo-5", false},
+        {".vexlo-5-1", false},
+        {".vexlo-5-j3", false},
+        {".Vexlo-5-B3. ", false},
+        {".vexlo-5-1.enc", true},
+        {".vexlo-", true},
+        {"vexlo-5-1", true},
     };
     for (const auto& [name, plain] : cases)
         EXPECT_EQ(is_plain_file_name(name), plain) << name.toStdString();

@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const refusal = "is one of Vexlo's own files";
+const char* const refusal = "is one of this test's own files";
 
 /// The message of writing `path`, or "no exception".
 std::string written(const fs::path& path, const OwnFiles* owner = nullptr) {
@@ -33,9 +33,10 @@ std::string folder_made(const fs::path& path) {
 /// A table and the key store, as the program claims them.
 struct Owners {
     explicit Owners(const fs::path& data, const fs::path& config)
-        : table(data, {"Table.cds", "Table.cds-journal", "Table.cds-wal", "Table.cds-shm"}),
-          keys(config, {"sealing-key-*.key", "sealing-key-*.keychain", "sealing-key-*.abandoned"}) {
-    }
+        : table(data, {"Table.cds", "Table.cds-journal", "Table.cds-wal", "Table.cds-shm"},
+                refusal),
+          keys(config, {"sealing-key-*.key", "sealing-key-*.keychain", "sealing-key-*.abandoned"},
+               refusal) {}
     OwnFiles table, keys;
 };
 
@@ -86,7 +87,7 @@ TEST(OwnFiles, AreWrittenByTheirOwnerAndByNoOtherOwner) {
     const TemporaryFolder root;
     const Owners first(root.path(), root.path());
     const Owners second(root.path(), root.path());  // Another window of the program, say.
-    const OwnFiles stranger(root.path(), {"token.ini"});
+    const OwnFiles stranger(root.path(), {"token.ini"}, refusal);
 
     EXPECT_EQ(written(root / "sealing-key-0123456789abcdef.key", &first.keys), "no exception");
     EXPECT_EQ(written(root / "sealing-key-0123456789abcdef.key", &second.keys), "no exception");
@@ -96,7 +97,7 @@ TEST(OwnFiles, AreWrittenByTheirOwnerAndByNoOtherOwner) {
 
     // A claim ends with the last of its copies.
     {
-        const OwnFiles gone(root / "gone", {"*"});
+        const OwnFiles gone(root / "gone", {"*"}, refusal);
         const OwnFiles copy = gone;
         static_cast<void>(copy);
     }
@@ -111,8 +112,8 @@ TEST(OwnFiles, AreComparedAsTheirFolderComparesNames) {
     for (const fs::path& folder : {stick.path(), linux_folder.path()}) {
         write_file(folder / "VexloHist.cds", bytes_of("rows"));
     }
-    const OwnFiles on_stick(stick.path(), {"VexloHist.cds", "VexloHist.cds-journal"});
-    const OwnFiles at_home(linux_folder.path(), {"VexloHist.cds"});
+    const OwnFiles on_stick(stick.path(), {"VexloHist.cds", "VexloHist.cds-journal"}, refusal);
+    const OwnFiles at_home(linux_folder.path(), {"VexloHist.cds"}, refusal);
 
     for (const char* name : {"vexlohist.CDS", "VEXLOHIST.CDS-JOURNAL", "vexlohıst.cds",
                              "VexloHiﬆ.cds", "VexloHist.cds. "}) {
@@ -138,6 +139,23 @@ TEST(OwnFiles, AreKnownThroughASecondMountOfTheirFolder) {
     EXPECT_EQ(written(data_again.path() / "notes.txt"), "no exception");
     EXPECT_THAT(data.Names(), testing::ElementsAre("notes.txt"));
     EXPECT_THAT(config.Names(), testing::IsEmpty());
+}
+
+TEST(OwnFiles, AreKnownThroughAFuseViewOfTheirFolder) {
+    if (auto why = FuseView::why_not()) GTEST_SKIP() << "No FUSE views: " << *why;
+    const TemporaryFolder data, copy;
+    write_file(data / "Table.cds", bytes_of("rows"));
+    const Owners owners(data.path(), data.path());
+    const FuseView view(data.path());
+
+    EXPECT_THAT(written(view / "Table.cds"), testing::HasSubstr(refusal));
+    EXPECT_THAT(written(view / "Table.cds-wal"), testing::HasSubstr(refusal));
+    EXPECT_EQ(written(view / "notes.txt"), "no exception");
+    // A folder that only holds a file of the same name is another folder.
+    write_file(copy / "Table.cds", bytes_of("rows"));
+    EXPECT_EQ(written(copy / "Table.cds"), "no exception");
+    EXPECT_EQ(read_file(data / "Table.cds"), bytes_of("rows"));
+    EXPECT_THAT(data.Names(), testing::ElementsAre("Table.cds", "notes.txt"));
 }
 
 TEST(OwnFiles, PatternsMatchWholeNames) {
