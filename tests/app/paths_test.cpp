@@ -50,7 +50,7 @@ TEST(PlainFileName, RefusesWhatCouldMisleadOrEscape) {
         {"report.pdf  " + QString(30, QChar(0x17B4)) + ".exe", false},
         {QString::fromUtf8("a \u0301b"), false},
         {QString::fromUtf8("caf\u00E9 cre\u0300me.txt"), true},
-        // The names of the hidden files that writes wait in, as a disk that ignores case takes them.
+        // The hidden files that writes wait in, as a disk that ignores case names them.
         {".vexlo-5", false},
         {".vexlo-5-1", false},
         {".vexlo-5-j3", false},
