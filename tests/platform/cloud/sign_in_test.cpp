@@ -90,15 +90,24 @@ TEST_P(SigningIn, TellsWhyItWasRefused) {
 
 TEST(SignInListener, BindsLoopbackOnlyAndReportsATakenPort) {
     const OAuthDialect dialect = {.authorize_fields = {}, .listens = true};
+    const auto redirect_of = [](const SignIn& sign_in) {
+        return QUrlQuery(sign_in.Address()).queryItemValue("redirect_uri", QUrl::FullyDecoded);
+    };
     const SignIn first(dialect, "https://service.invalid/", "http://localhost:0/", "key");
-    const QString redirect =
-        QUrlQuery(first.Address()).queryItemValue("redirect_uri", QUrl::FullyDecoded);
+    const QString redirect = redirect_of(first);
     EXPECT_THAT(
         raised_message([&] { SignIn(dialect, "https://service.invalid/", redirect, "key"); }),
         HasSubstr("Cannot wait for the sign-in on port"));
 #ifdef Q_OS_LINUX
-    // A listener on every address would hold this one too.
-    EXPECT_TRUE(QTcpServer().listen(QHostAddress("127.0.0.2"), QUrl(redirect).port()));
+    // A listener on every address would hold the same port of 127.0.0.2 too. Other tests running
+    // at the same time may hold one such port by chance, never those of five listeners in a row.
+    bool free_beside = false;
+    for (int attempt = 0; attempt < 5 && !free_beside; ++attempt) {
+        const SignIn listener(dialect, "https://service.invalid/", "http://localhost:0/", "key");
+        free_beside =
+            QTcpServer().listen(QHostAddress("127.0.0.2"), QUrl(redirect_of(listener)).port());
+    }
+    EXPECT_TRUE(free_beside);
 #endif
 }
 
