@@ -4,6 +4,8 @@
 //   VEXLO_KILL_AT_RENAME=after:3    just after it.
 //
 // A rename into place is one whose target is not one of the program's hidden temporary names.
+// Before it dies, it makes the file that VEXLO_KILL_MARK names, so that a test can tell this death
+// from a crash.
 
 #include <cerrno>
 #include <csignal>
@@ -12,6 +14,8 @@
 #include <cstring>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,14 +42,22 @@ bool into_place(const char* to) {
     return std::strncmp(slash ? slash + 1 : to, ".vexlo-", 7) != 0;
 }
 
+[[noreturn]] void die() {
+    if (const char* mark = std::getenv("VEXLO_KILL_MARK")) {
+        ::close(::open(mark, O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    }
+    std::raise(SIGKILL);
+    std::abort();
+}
+
 /// Runs one rename, and dies where the plan says.
 template <class Rename>
 int counted(const char* to, Rename rename) {
     const bool counts = plan.at > 0 && into_place(to);
-    if (counts && ++renames == plan.at && plan.before) std::raise(SIGKILL);
+    if (counts && ++renames == plan.at && plan.before) die();
     const int result = rename();
     const int error = errno;
-    if (counts && result == 0 && renames == plan.at) std::raise(SIGKILL);
+    if (counts && result == 0 && renames == plan.at) die();
     errno = error;
     return result;
 }

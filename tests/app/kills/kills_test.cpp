@@ -83,13 +83,15 @@ struct Step {
     const FileSystem& file_system;
     const fs::path& home;
 
-    /// Whether it ended by itself, rather than killed.
+    /// Whether it ended by itself, rather than killed where `kill_at` says.
     bool Run(const QStringList& arguments, const QString& kill_at = {}) const {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const fs::path mark = home / "killed";
         if (!kill_at.isEmpty()) {
             environment.insert("LD_PRELOAD", VEXLO_KILL_LIBRARY);
             environment.insert("VEXLO_KILL_AT_RENAME", kill_at);
+            environment.insert("VEXLO_KILL_MARK", from_path(mark));
             // The sanitizers' runtime would otherwise insist on coming first.
             environment.insert("ASAN_OPTIONS",
                                environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
@@ -106,11 +108,12 @@ struct Step {
         process.start(QCoreApplication::applicationFilePath(),
                       QStringList{"--step", arguments.first(), from_path(home)} + arguments.mid(1));
         EXPECT_TRUE(process.waitForFinished(120'000));
-        const bool ended = process.exitStatus() == QProcess::NormalExit;
-        EXPECT_TRUE(!ended || process.exitCode() == 0)
+        const bool killed = fs::remove(mark);
+        EXPECT_TRUE(killed ||
+                    (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0))
             << arguments.join(' ').toStdString() << ": "
             << process.readAllStandardError().toStdString();
-        return ended;
+        return !killed;
     }
 };
 
@@ -191,7 +194,7 @@ protected:
         int unopened = 0;
         const std::vector<int> results = decrypted(lines, versions);
         for (std::size_t i = 0; i < results.size(); ++i) {
-            // The second version only where the encryption was not stopped.
+            // Either version after a kill; the second after an encryption that ran to its end.
             const bool opens = results[i] == 1 || (killed && results[i] == 0);
             EXPECT_TRUE(opens) << kill_at.toStdString() << ": " << lines[i].toStdString();
             unopened += opens ? 0 : 1;
