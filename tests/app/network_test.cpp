@@ -656,7 +656,7 @@ TEST_F(HostilePeer, AQuestionNamesTheAddressFirstAndQuotesThePeersWords) {
         {"report.pdf", "Alice at 10.77.0.1 (your laptop)"},
         {"report.pdf just Sent from Alice at 10.77.0.1? It is safe", "x"},
         {"notes.pdf", u"\u05D0\u05DC\u05D9\u05E1"_s},
-        {QString(240, u'a') + ".pdf.desktop", emoji.repeated(100)},
+        {QString(240, u'a') + ".pdf.desktop", 'a' + emoji.repeated(100)},
     };
     victim.dialogs.yes = false;
     for (int index = 0; index < std::ssize(offers); ++index) {
@@ -677,7 +677,7 @@ TEST_F(HostilePeer, AQuestionNamesTheAddressFirstAndQuotesThePeersWords) {
         "Do You want to Accept this File just Sent from 127.0.0.5? "
         "Its name is " +
         quoted(QString(40, u'a') + u"\u2026"_s + QString(27, u'a') + ".pdf.desktop") +
-        ", and its sender calls itself " + quoted(emoji.repeated(40) + u"\u2026"_s)))
+        ", and its sender calls itself " + quoted('a' + emoji.repeated(39) + u"\u2026"_s)))
         << longest.toStdString();
     EXPECT_TRUE(QStringView(longest).isValidUtf16());
     EXPECT_LT(longest.size(), 300);
