@@ -104,8 +104,10 @@ void Receiver::NoRoomFor(const QHostAddress& sender, qint64 size) {
 
 void Receiver::Report(const QString& from, const QString& outcome) {
     shell_.SetStatus(outcome);
-    ui_.ShrReceived->insertItem(
-        0, QTime::currentTime().toString(u"HH:mm:ss") + "  " + from + "  " + outcome);
+    auto* entry = new QListWidgetItem(QTime::currentTime().toString(u"HH:mm:ss") + "  " + from +
+                                      "  " + outcome);
+    entry->setToolTip(entry->text());  // Whole, where the list is too narrow for it.
+    ui_.ShrReceived->insertItem(0, entry);
     while (ui_.ShrReceived->count() > longest_report)
         delete ui_.ShrReceived->takeItem(longest_report);
 }
