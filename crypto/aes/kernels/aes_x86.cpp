@@ -44,11 +44,7 @@ void X86::AddCounterKeystream(std::uint8_t* counter, ByteSpan data) const {
         std::uint8_t* group = take(data, lanes * aes_block_size).data();
         __m128i states[lanes];
         encrypt_counts(forward_, count, states);
-        // The last round adds its key; it adds the data with it at no cost.
-        for (std::size_t i = 0; i < lanes; ++i) {
-            std::uint8_t* block = group + i * aes_block_size;
-            store(_mm_aesenclast_si128(states[i], last_key ^ load(block)), block);
-        }
+        add_last_round(states, last_key, group);
         count = _mm_add_epi32(count, _mm_set_epi32(0, 0, 0, lanes));
     }
     while (!data.empty()) {

@@ -30,9 +30,20 @@ template <std::size_t Lanes>
 [[gnu::always_inline, gnu::target("ssse3")]] inline void start_counts(const Schedule& keys,
                                                                       __m128i count,
                                                                       __m128i (&states)[Lanes]) {
+    const __m128i first_key = x86::load(keys.Key(0));
+    const __m128i first = _mm_shuffle_epi8(count, x86::byte_reversal());
+    // Unless the count's last byte overflows in the group, the blocks differ in that byte alone,
+    // and need no reversal of their own. The count is no secret.
+    if ((_mm_cvtsi128_si32(count) & 0xFF) <= 0x100 - Lanes) {
+        for (std::size_t i = 0; i < Lanes; ++i) {
+            const __m128i last_byte = _mm_set_epi32(static_cast<int>(i << 24), 0, 0, 0);
+            states[i] = _mm_add_epi32(first, last_byte) ^ first_key;
+        }
+        return;
+    }
     for (std::size_t i = 0; i < Lanes; ++i) {
         const __m128i block = _mm_add_epi32(count, _mm_set_epi32(0, 0, 0, static_cast<int>(i)));
-        states[i] = _mm_shuffle_epi8(block, x86::byte_reversal()) ^ x86::load(keys.Key(0));
+        states[i] = _mm_shuffle_epi8(block, x86::byte_reversal()) ^ first_key;
     }
 }
 
@@ -51,6 +62,17 @@ template <std::size_t Lanes>
     const Schedule& keys, __m128i count, __m128i (&states)[Lanes]) {
     start_counts(keys, count, states);
     for (std::size_t round = 1; round < keys.rounds; ++round) encrypt_round(keys, round, states);
+}
+
+/// The last round of `states`, which adds its key and, at no cost, the blocks at `data`, where it
+/// leaves them.
+template <std::size_t Lanes>
+[[gnu::always_inline, gnu::target("aes")]] inline void add_last_round(
+    const __m128i (&states)[Lanes], __m128i last_key, std::uint8_t* data) {
+    for (std::size_t i = 0; i < Lanes; ++i) {
+        std::uint8_t* block = data + i * aes_block_size;
+        x86::store(_mm_aesenclast_si128(states[i], last_key ^ x86::load(block)), block);
+    }
 }
 
 }  // namespace vexlo::aes

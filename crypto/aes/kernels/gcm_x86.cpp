@@ -12,44 +12,52 @@ constexpr std::size_t lanes = 8;
 constexpr std::size_t group_size = lanes * aes_block_size;
 
 /// The hash of a group's ciphertext goes between the rounds of the next group's counters, where
-/// decryption has it at once.
-template <bool Encrypting>
+/// decryption has it at once. The rounds are unrolled, so that the two kinds of instructions can
+/// be interleaved.
+template <bool Encrypting, std::size_t Rounds>
 [[gnu::target("aes,pclmul,sse4.1")]] ByteSpan crypt(const aes::Schedule& keys,
                                                     const ghash::Powers& powers,
                                                     ghash::Element& sum, std::uint8_t* counter,
                                                     ByteSpan data) {
+    static_assert(Rounds > lanes, "A block of a group is hashed after each round but the last");
     const ghash::Element* group_powers = &powers[powers.size() - lanes];
     __m128i power_halves[lanes];
     for (std::size_t i = 0; i < lanes; ++i)
         power_halves[i] = ghash::halves_added(x86::load(&group_powers[i]));
-    const __m128i last_key = x86::load(keys.Key(keys.rounds));
+    const __m128i last_key = x86::load(keys.Key(Rounds));
+    const __m128i step = _mm_set_epi32(0, 0, 0, lanes);
     __m128i count = _mm_shuffle_epi8(x86::load(counter), x86::byte_reversal());
     __m128i carried = x86::load(&sum);
 
     const std::uint8_t* unhashed = nullptr;  // A group of ciphertext.
+    if (Encrypting && data.size() >= group_size) {
+        const ByteSpan group = take(data, group_size);
+        __m128i states[lanes];
+        aes::encrypt_counts(keys, count, states);
+        aes::add_last_round(states, last_key, group.data());
+        unhashed = group.data();
+        count = _mm_add_epi32(count, step);
+    }
     while (data.size() >= group_size) {
         const ByteSpan group = take(data, group_size);
         if (!Encrypting) unhashed = group.data();
         __m128i states[lanes];
         aes::start_counts(keys, count, states);
         ghash::Products products;
-        for (std::size_t round = 1; round < keys.rounds; ++round) {
+#pragma GCC unroll 14
+        for (std::size_t round = 1; round < Rounds; ++round) {
             aes::encrypt_round(keys, round, states);
-            // Even AES-128 has a round for each block.
-            if (!unhashed || round > lanes) continue;
+            if (round > lanes) continue;
             const std::size_t i = round - 1;
             __m128i block =
                 _mm_shuffle_epi8(x86::load(unhashed + i * aes_block_size), x86::byte_reversal());
             if (i == 0) block ^= carried;
             products.Add(block, x86::load(&group_powers[i]), power_halves[i]);
         }
-        if (unhashed) carried = products.Reduce();
-        for (std::size_t i = 0; i < lanes; ++i) {
-            std::uint8_t* block = &group[i * aes_block_size];
-            x86::store(_mm_aesenclast_si128(states[i], last_key ^ x86::load(block)), block);
-        }
+        carried = products.Reduce();
+        aes::add_last_round(states, last_key, group.data());
         if (Encrypting) unhashed = group.data();
-        count = _mm_add_epi32(count, _mm_set_epi32(0, 0, 0, lanes));
+        count = _mm_add_epi32(count, step);
     }
     if (Encrypting && unhashed) {
         carried = ghash::hash_group(group_powers, power_halves, carried, {unhashed, group_size});
@@ -57,6 +65,16 @@ template <bool Encrypting>
     x86::store(carried, &sum);
     x86::store(_mm_shuffle_epi8(count, x86::byte_reversal()), counter);
     return data;
+}
+
+template <bool Encrypting>
+ByteSpan crypt(const aes::Schedule& keys, const ghash::Powers& powers, ghash::Element& sum,
+               std::uint8_t* counter, ByteSpan data) {
+    switch (keys.rounds) {
+        case 10: return crypt<Encrypting, 10>(keys, powers, sum, counter, data);
+        case 12: return crypt<Encrypting, 12>(keys, powers, sum, counter, data);
+        default: return crypt<Encrypting, 14>(keys, powers, sum, counter, data);
+    }
 }
 
 }  // namespace
