@@ -105,9 +105,11 @@ void TVexloFile1::FormCreate() {
     select_.OpenFolder(home_folder_);
     LoadOptions();
     QTimer::singleShot(0, this, [this] {
-        // Before anything is encrypted again, and before the list shows what it settles.
-        shell_.Run([this] { history_.Settle(); });
-        shell_.Run([this] { history_.LoadListBox2(); });
+        shell_.Run([this] {
+            // Before anything is encrypted again, and before the list shows what it settles.
+            history_.Settle();
+            history_.LoadListBox2();
+        });
     });
 }
 
