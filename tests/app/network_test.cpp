@@ -25,6 +25,7 @@
 #include "platform/tethering/wire.h"
 #include "tests/app/Program.h"
 #include "tests/app/RawPeer.h"
+#include "tests/support/Mounts.h"
 
 namespace vexlo::test {
 namespace {
@@ -497,6 +498,24 @@ TEST_F(HostilePeer, EveryMessageThatWasTakenArrivesWhileAStrangerCrowdsIn) {
     EXPECT_EQ(what_came(victim).filter("127.0.0.1  Photo Received from Device Sent.").size(),
               photos);
     EXPECT_EQ(refused, 4);
+}
+
+TEST(HostilePeerOnASmallDisk, AMessageThatFindsNoRoomIsListed) {
+    if (const auto why = why_no_mounts()) GTEST_SKIP() << *why;
+    const TmpfsFolder spool;  // Of less than the room that the spool leaves free.
+    const LoopbackNetwork network;
+    Program victim(network);
+    victim.environment.network.spool_folder = from_path(spool.path());
+    victim.Restart();
+    const RawPeer peer(network);
+    const QByteArray description = "FEncrbig.pdf - x", stream(1 << 20, 'x');
+    EXPECT_FALSE(offer_from(peer, QHostAddress("127.0.0.2"), description, stream));
+    const QString size = QLocale().formattedDataSize(description.size() + stream.size());
+    wait_until([&] {
+        return what_came(victim) == QStringList("127.0.0.2  A Message of " + size +
+                                                " was Refused: there is no room for it on the "
+                                                "disk now.");
+    });
 }
 
 const QString strangers_page = "AES\nCTR\nbase64\n256\nSTRANGERSKEY\nresult\nphoto.jpg.enc";
