@@ -157,6 +157,10 @@ QJsonObject TCloudBoxNetDrive::StoreInParts(const QString& parent_id, UploadSour
     const QJsonValue endpoints = session["session_endpoints"];
     const QUrl part_url = Named(wire::required_text(endpoints["upload_part"]), endpoint_.content);
     const QUrl commit_url = Named(wire::required_text(endpoints["commit"]), endpoint_.content);
+    const QUrl list_url =
+        wire::address(Named(wire::required_text(endpoints["list_parts"]), endpoint_.content)
+                          .toString(QUrl::FullyEncoded),
+                      {{"limit", "1000"}});
     const qint64 part_size = session["part_size"].toInteger();
     if (part_size < smallest_part || part_size > largest_part) {
         Refuse(QString("it asks for parts of %1 bytes").arg(part_size));
@@ -174,7 +178,22 @@ QJsonObject TCloudBoxNetDrive::StoreInParts(const QString& parent_id, UploadSour
             std::async(std::launch::async, [&whole, part = request.body] { whole.addData(part); });
         // Each is held until the commit: a few ids and numbers, and nothing that the service
         // could swell.
-        const QJsonObject taken = Call(request).value("part").toObject();
+        // Where a broken connection loses the answer, the session's parts say whether it took
+        // this one; if not, it goes again.
+        const QJsonObject taken =
+            Accepted(SendResumable(
+                         request,
+                         [&]() -> std::optional<HttpReply> {
+                             for (const QJsonValue part :
+                                  wire::required_array(Call({"GET", list_url}).value("entries"))) {
+                                 if (part["offset"].toInteger(-1) == offset) {
+                                     return HttpReply{200, {}, wire::to_json({{"part", part}})};
+                                 }
+                             }
+                             return Send(request);
+                         }))
+                .value("part")
+                .toObject();
         if (taken.isEmpty() || wire::to_json(taken).size() > most_part_record_bytes) {
             wire::fail_unexpected_reply();
         }

@@ -181,7 +181,20 @@ QJsonObject TCloudDropBox::SendPiece(const QString& route, QJsonObject arguments
     HttpRequest request = file.Piece("POST", endpoint_.content + route, offset, piece_size);
     arguments["content_hash"] = QString::fromLatin1(file.LastDigest());
     request.headers["Dropbox-API-Arg"] = header_json(arguments);
-    return Call(request);
+    // A session that is opened twice costs nothing; the second is used.
+    if (route.endsWith("/start")) request.repeatable = true;
+    if (!route.endsWith("/append_v2")) return Call(request);
+
+    // Where a broken connection loses the answer, the piece goes again, and the session says
+    // whether it had taken it: then it names the offset after it.
+    const HttpReply reply =
+        SendResumable(request, [&]() -> std::optional<HttpReply> { return Send(request); });
+    const QJsonValue error = reply.Json().value("error");
+    if (reply.status == 409 && error[".tag"] == "incorrect_offset" &&
+        error["correct_offset"].toInteger(-1) == offset + request.body.size()) {
+        return {};
+    }
+    return Accepted(reply);
 }
 
 QByteArray TCloudDropBox::FetchPreview(const TCloudItem& item) {

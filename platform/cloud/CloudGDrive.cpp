@@ -154,15 +154,24 @@ TCloudItem TCloudGDrive::Store(const QString& parent_id, UploadSource& file) {
     // a granule, or what is left, the same bytes could be sent again and again; and unless most
     // of what is sent is kept, a piece could go some thirty times, a granule at a time.
     const qint64 most_to_send = 2 * file.Size() + piece_size;
+    // Where a broken connection loses the answer, the session says what it holds.
+    const HttpRequest ask = {
+        "PUT", session, {{"Content-Range", "bytes */" + QByteArray::number(file.Size())}}};
     for (qint64 offset = 0, sent = 0;;) {
         sent += std::min(piece_size, file.Size() - offset);
-        const HttpReply reply = Send(file.Range(session, offset, piece_size));
+        bool resumed = false;
+        const HttpReply reply = SendResumable(file.Range(session, offset, piece_size),
+                                              [&]() -> std::optional<HttpReply> {
+                                                  resumed = true;
+                                                  return Send(ask);
+                                              });
         if (reply.status != resume_incomplete) return to_item(Accepted(reply));
 
         const qint64 kept = bytes_received(reply);
         if (kept > file.Size()) wire::fail_unexpected_reply();
-        if (kept < offset + std::clamp<qint64>(file.Size() - offset, 1, granule) ||
-            sent >= most_to_send) {
+        const bool kept_enough =
+            kept >= offset + std::clamp<qint64>(file.Size() - offset, 1, granule);
+        if ((!resumed && !kept_enough) || sent >= most_to_send) {
             Refuse("it keeps too little of the file");
         }
         offset = kept;

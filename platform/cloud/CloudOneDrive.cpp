@@ -112,13 +112,29 @@ TCloudItem TCloudOneDrive::Store(const QString& parent_id, UploadSource& file) {
         "POST", path + "/createUploadSession", {{"item", QJsonObject{{on_conflict, "fail"}}}}));
     // A signed address, which is shown no token: the service names its host.
     const QUrl url = Named(wire::required_text(session["uploadUrl"]));
-    QJsonObject answer;
-    for (qint64 offset = 0; offset < file.Size(); offset += piece_size) {
+    for (qint64 offset = 0;;) {
         HttpRequest request = file.Range(url, offset, piece_size);
         request.needs_token = false;
-        answer = Call(request);
+        // Where a broken connection loses the answer, the session says where to go on. Once the
+        // file is whole it is gone, and the loss stands.
+        const qint64 next = offset + request.body.size();
+        bool resumed = false;
+        const QJsonObject answer =
+            Accepted(SendResumable(request, [&]() -> std::optional<HttpReply> {
+                resumed = true;
+                HttpReply state = Send({.method = "GET", .url = url, .needs_token = false});
+                if (state.status == 404) return std::nullopt;
+                return state;
+            }));
+        if (answer.contains("id")) return to_item(answer);
+        const QJsonArray expected = wire::required_array(answer["nextExpectedRanges"]);
+        bool number = false;
+        offset = expected.first().toString().section('-', 0, 0).toLongLong(&number);
+        if (!number || offset >= file.Size() ||
+            (resumed ? offset < 0 || offset > next : offset != next)) {
+            wire::fail_unexpected_reply();
+        }
     }
-    return to_item(answer);
 }
 
 }  // namespace vexlo

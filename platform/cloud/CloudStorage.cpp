@@ -140,6 +140,7 @@ TCloudItem TCloudStorage::Upload(const TCloudItem* target, const QString& path) 
 
     UploadSource file(
         path, [&](qint64 position, qint64 total) { emit OnUploadProgress(path, position, total); });
+    resumed_ = 0;
     TCloudItem item =
         Created(parent_id, file.Name(), file.Size(), [&] { return Store(parent_id, file); });
     // A service that kept less, or took the file for another, has not kept this one. A name may
@@ -249,7 +250,14 @@ HttpReply TCloudStorage::SendPatiently(HttpRequest request) {
         request.headers["Authorization"] = "Bearer " + tokens_.access.toUtf8();
     }
     for (int repeats = 0;; ++repeats) {
-        HttpReply reply = http_.Send(request);
+        HttpReply reply;
+        try {
+            reply = http_.Send(request);
+        } catch (const ECloudBroken&) {
+            if (repeats == max_repeats) throw;
+            http_.Pause(Backoff(repeats));
+            continue;
+        }
         Log(request, reply);
         const auto pause = PauseBeforeRepeat(request, reply, repeats);
         if (!pause) return reply;
@@ -271,8 +279,25 @@ std::optional<std::chrono::milliseconds> TCloudStorage::PauseBeforeRepeat(
         if (!(seconds >= 0 && seconds <= longest_pause_seconds)) return {};
         return std::chrono::milliseconds(qRound64(seconds * 1000));
     }
+    return Backoff(repeats);
+}
+
+std::chrono::milliseconds TCloudStorage::Backoff(int repeats) const {
     const int percent_with_jitter = QRandomGenerator::global()->bounded(100, 150);
     return endpoint_.first_pause * (1 << repeats) * percent_with_jitter / 100;
+}
+
+HttpReply TCloudStorage::SendResumable(const HttpRequest& piece,
+                                       const std::function<std::optional<HttpReply>()>& resume) {
+    try {
+        return Send(piece);
+    } catch (const ECloudReplyLost&) {
+        if (resumed_ == max_repeats) throw;
+        http_.Pause(Backoff(resumed_++));
+        std::optional<HttpReply> state = resume();
+        if (!state) throw;
+        return std::move(*state);
+    }
 }
 
 QJsonObject TCloudStorage::Accepted(const HttpReply& reply) const {

@@ -155,6 +155,11 @@ protected:
     QJsonObject Call(const HttpRequest& request) { return Accepted(Send(request)); }
     /// The content of a file that is small enough for a preview.
     QByteArray Fetch(const TCloudItem& item, HttpRequest request);
+    /// Sends a piece of an upload in a session. Where a broken connection loses its answer, asks
+    /// `resume` after a pause how the session stands, and gives that answer in its place, or
+    /// raises the loss where it has none; at most a few times in one upload.
+    HttpReply SendResumable(const HttpRequest& piece,
+                            const std::function<std::optional<HttpReply>()>& resume);
 
     [[noreturn]] void Refuse(const QString& reason) const;
 
@@ -171,6 +176,8 @@ private:
     HttpReply SendPatiently(HttpRequest request);
     [[nodiscard]] std::optional<std::chrono::milliseconds> PauseBeforeRepeat(
         const HttpRequest& request, const HttpReply& reply, int repeats) const;
+    /// Doubles with each repeat, with some jitter.
+    [[nodiscard]] std::chrono::milliseconds Backoff(int repeats) const;
     void Log(const HttpRequest& request, const HttpReply& reply) const;
     /// Whether `url` is on one of the hosts that the endpoint names, which alone see the token.
     [[nodiscard]] bool IsOwn(const QUrl& url) const;
@@ -191,6 +198,7 @@ private:
     TCloudApp FApp;
     Tokens tokens_;
     QList<TCloudItem> items_;  ///< Flat.
+    int resumed_ = 0;          ///< In the running upload.
 };
 
 }  // namespace vexlo

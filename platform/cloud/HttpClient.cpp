@@ -7,11 +7,10 @@
 #include <QNetworkReply>
 #include <QSslSocket>
 #include <QTimer>
-#include <algorithm>
-#include <exception>
 #include <utility>
 
-#include "platform/cloud/ReplyReader.h"
+#include "platform/cloud/Transmission.h"
+#include "platform/cloud/Waiting.h"
 #include "platform/cloud/wire.h"
 #include "platform/conversions.h"
 
@@ -22,11 +21,6 @@ constexpr int max_redirects = 5;
 constexpr qint64 read_buffer_size = 1 << 20;
 /// Far above any page of a listing.
 constexpr qsizetype max_body_size = 64 << 20;
-/// Bytes a second that a transfer must keep up, in either direction, over each `timeout_`. A server
-/// that trickles a body, or reads one a byte at a time, would otherwise hold the program for ever.
-constexpr qint64 slowest_rate = 1 << 10;  // Said as "1 KiB" in the message.
-/// Tells a wait that came to its end from one that ended because the program is quitting.
-constexpr int wait_over = 1;
 
 /// The proxy that the program, the system or the environment names for `url`, asked for with the
 /// whole address: Qt would ask for a socket's "tcp://host:port", which "https_proxy" does not
@@ -68,97 +62,13 @@ QNetworkReply* start(QNetworkAccessManager& network, const HttpRequest& request)
     return network.sendCustomRequest(head, request.method);
 }
 
-/// Whether the request goes out on a connection of its own, written here, rather than through
-/// Qt. Qt sends a body 16 KiB at a time, each handed over from this thread to its own, which keeps
-/// an upload at a fraction of the link's pace; and it sends a request again by itself when a
-/// connection closes before the answer, which would make a second folder or file.
+/// Whether the request goes out in a `Transmission`, on a connection of the client's own, rather
+/// than through Qt. Qt sends a body 16 KiB at a time, each handed over from this thread to its
+/// own; and it sends a request again by itself when a connection closes before the answer, which
+/// would make a second folder or file.
 bool is_transmitted(const HttpRequest& request) {
     return request.method != "GET" && !request.sink;
 }
-
-/// The head of a request on a connection that closes after the answer.
-QByteArray head_of(const HttpRequest& request) {
-    QByteArray target =
-        request.url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
-    if (!target.startsWith('/')) target.prepend('/');
-    QByteArray head =
-        request.method + ' ' + target + " HTTP/1.1\r\nHost: " +
-        request.url.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toLatin1() +
-        "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(request.body.size()) +
-        "\r\n";
-    for (const auto& [name, value] : request.headers.asKeyValueRange()) {
-        // A header's value may carry a name from the service, which must not start a header.
-        if ((name + value).contains('\r') || (name + value).contains('\n')) {
-            fail("A header of the request holds a line break.");
-        }
-        head += name + ": " + value + "\r\n";
-    }
-    return head + "\r\n";
-}
-
-/// Ends a wait that moves too little: nothing, or under `slowest_rate`, over a whole timeout.
-class Pace {
-public:
-    Pace(std::chrono::milliseconds timeout, QEventLoop& loop)
-        : timeout_(timeout),
-          least_moved_(std::max<qint64>(slowest_rate * timeout.count() / 1000, 1)) {
-        QObject::connect(&look_, &QTimer::timeout, &loop, [&] {
-            const qint64 window = std::exchange(moved_, 0);
-            if (window >= least_moved_) return;
-            trickling_ = window > 0;
-            loop.exit(wait_over);
-        });
-        look_.start(timeout);
-    }
-
-    void Moved(qint64 count) { moved_ += count; }
-    void Answered() { answered_ = true; }
-
-    /// Raises for a wait that `Pace` ended. `all_sent`: whether the whole request has gone out, so
-    /// that nothing moves until the server answers.
-    [[noreturn]] void Fail(const QString& host, bool all_sent) const {
-        const double seconds = static_cast<double>(timeout_.count()) / 1000;
-        if (!trickling_ || (!answered_ && all_sent)) {
-            fail(QString("%1 did not answer in %2 seconds.").arg(host).arg(seconds));
-        }
-        fail(QString("The transfer with %1 stayed under 1 KiB a second for %2 seconds.")
-                 .arg(host)
-                 .arg(seconds));
-    }
-
-private:
-    std::chrono::milliseconds timeout_;
-    qint64 least_moved_;
-    qint64 moved_ = 0;  ///< Since the last look.
-    bool trickling_ = false;
-    bool answered_ = false;  ///< Whether the server has sent any byte at all.
-    QTimer look_;
-};
-
-/// Runs the steps of a wait, and keeps the first failure until the wait is over: an exception must
-/// not travel through Qt's event loop. After a failure no step runs.
-class Steps {
-public:
-    explicit Steps(QEventLoop& loop) : loop_(loop) {}
-
-    void Run(const std::function<void()>& step) {
-        if (failure_) return;
-        try {
-            step();
-        } catch (...) {
-            failure_ = std::current_exception();
-            loop_.exit(wait_over);
-        }
-    }
-
-    void RaiseAnyFailure() const {
-        if (failure_) std::rethrow_exception(failure_);
-    }
-
-private:
-    QEventLoop& loop_;
-    std::exception_ptr failure_;
-};
 
 int status_of(const QNetworkReply& reply) {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -168,6 +78,25 @@ HttpHeaders headers_of(const QNetworkReply& reply) {
     HttpHeaders headers;
     for (const auto& [name, value] : reply.rawHeaderPairs()) headers.insert(name.toLower(), value);
     return headers;
+}
+
+/// Whether Qt's error tells of a connection that was made and then broke.
+bool is_break(QNetworkReply::NetworkError error) {
+    using enum QNetworkReply::NetworkError;
+    return error == RemoteHostClosedError || error == TemporaryNetworkFailureError ||
+           error == NetworkSessionFailedError || error == ProxyConnectionClosedError;
+}
+
+/// Where a connection leads, through which proxy: one that is kept serves only the same.
+QString destination_of(const QUrl& url, const QNetworkProxy& proxy) {
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                        QUrl::RemoveUserInfo)
+               .toString() +
+           QString(" %1 %2:%3 %4")
+               .arg(proxy.type())
+               .arg(proxy.hostName())
+               .arg(proxy.port())
+               .arg(proxy.user());
 }
 
 }  // namespace
@@ -216,12 +145,14 @@ HttpReply HttpClient::Exchange(const HttpRequest& request) {
     QEventLoop loop;
     Pace pace(timeout_, loop);
     Steps steps(loop);
+    bool handed = false;  // Whether `head` or `sink` has seen anything, which must not come twice.
     const auto guarded = [&](const std::function<void()>& step) { steps.Run(step); };
     const auto drain = [&] {
         guarded([&] {
             const QByteArray bytes = reply->readAll();
             pace.Moved(bytes.size());
             if (request.sink && status_of(*reply) == 200) {
+                handed = true;
                 request.sink(bytes);
             } else if ((result.body += bytes).size() > max_body_size) {
                 fail(QString("The answer from %1 is too long.").arg(host));
@@ -231,6 +162,7 @@ HttpReply HttpClient::Exchange(const HttpRequest& request) {
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
         pace.Answered();
         if (request.head && status_of(*reply) == 200) {
+            handed = true;
             guarded([&] { request.head(headers_of(*reply)); });
         }
     });
@@ -252,101 +184,86 @@ HttpReply HttpClient::Exchange(const HttpRequest& request) {
     if (!reply->isFinished()) pace.Fail(host, true);
     result.status = status_of(*reply);
     if (result.status < 400 && reply->error() != QNetworkReply::NoError) {
-        fail(QString("The connection to %1 failed: %2")
-                 .arg(host, refusal.isEmpty() ? reply->errorString() : refusal));
+        const QString reason = refusal.isEmpty() ? reply->errorString() : refusal;
+        if (is_break(reply->error()) && !handed && result.status == 0) {
+            throw ECloudBroken(
+                QString("The connection to %1 failed: %2").arg(host, reason).toStdString());
+        }
+        fail_connection(host, reason);
     }
     result.headers = headers_of(*reply);
     return result;
 }
 
 HttpReply HttpClient::Transmit(const HttpRequest& request) {
+    bool reused = false;
+    try {
+        return TransmitOnce(request, request.repeatable, reused);
+    } catch (const ECloudBroken&) {
+        // A kept connection may have been closed by its server just as it was asked again.
+        if (!reused) throw;
+        return TransmitOnce(request, false, reused);
+    }
+}
+
+HttpReply HttpClient::TransmitOnce(const HttpRequest& request, bool reuse, bool& reused) {
     RequireSendable(request);
     const QString host = request.url.host();
-    const QByteArray head = head_of(request);
-    const qint64 total = head.size() + request.body.size();
-    // So much waits in the socket at most: the kernel takes it in large writes, and memory holds
-    // the body once.
-    constexpr qint64 ahead = 1 << 20;
+    const QNetworkProxy proxy = proxy_for(request.url);
+    const QString destination = destination_of(request.url, proxy);
 
-    QSslSocket socket;
-    socket.setProxy(proxy_for(request.url));
-    ReplyReader reader(host, max_body_size);
-    qint64 queued = 0;
-    qint64 written = 0;
-    bool complete = false;
-    bool broken = false;
+    std::unique_ptr<QSslSocket> socket = std::exchange(kept_, nullptr);
+    const QString kept_for = std::exchange(kept_for_, {});
+    reused = socket && reuse && kept_for == destination &&
+             socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0;
+    if (!reused) socket = std::make_unique<QSslSocket>();
+
     QEventLoop loop;
     Pace pace(timeout_, loop);
     Steps steps(loop);
-    const auto guarded = [&](const std::function<void()>& step) {
-        if (!complete) steps.Run(step);
-    };
-    const auto feed = [&] {
-        while (queued < total && socket.bytesToWrite() < ahead) {
-            const QByteArrayView rest =
-                queued < head.size() ? QByteArrayView(head).sliced(queued)
-                                     : QByteArrayView(request.body).sliced(queued - head.size());
-            const qint64 count = socket.write(rest.data(), std::min<qint64>(rest.size(), ahead));
-            if (count <= 0) return;
-            queued += count;
+    Transmission transmission(*socket, reused, request, max_body_size, loop, pace, steps);
+    if (!reused) {
+        socket->setProxy(proxy);
+        const quint16 port = request.url.port(request.url.scheme() == "https" ? 443 : 80);
+        if (request.url.scheme() == "https") {
+            socket->connectToHostEncrypted(host, port);
+        } else {
+            socket->connectToHost(host, port);
         }
-    };
-    QObject::connect(
-        &socket, request.url.scheme() == "https" ? &QSslSocket::encrypted : &QSslSocket::connected,
-        &loop, feed);
-    QObject::connect(&socket, &QSslSocket::bytesWritten, &loop, [&](qint64 count) {
-        pace.Moved(count);
-        written += count;
-        const qint64 sent = std::clamp<qint64>(written - head.size(), 0, request.body.size());
-        if (request.sent && sent > 0) guarded([&] { request.sent(sent); });
-        feed();
-    });
-    QObject::connect(&socket, &QSslSocket::readyRead, &loop, [&] {
-        pace.Answered();
-        guarded([&] {
-            const QByteArray bytes = socket.readAll();
-            pace.Moved(bytes.size());
-            if (reader.Take(bytes)) {
-                complete = true;
-                loop.exit(wait_over);
-            }
-        });
-    });
-    QObject::connect(&socket, &QSslSocket::disconnected, &loop, [&] {
-        guarded([&] {
-            reader.Take(socket.readAll());
-            complete = reader.Closed();
-        });
-        broken = !complete;
-        loop.exit(wait_over);
-    });
-    QObject::connect(&socket, &QSslSocket::errorOccurred, &loop,
-                     [&](QAbstractSocket::SocketError error) {
-                         // A server may answer, and close, before it has read the whole request.
-                         if (error == QAbstractSocket::RemoteHostClosedError) return;
-                         broken = true;
-                         loop.exit(wait_over);
-                     });
-    const quint16 port = request.url.port(request.url.scheme() == "https" ? 443 : 80);
-    if (request.url.scheme() == "https") {
-        socket.connectToHostEncrypted(host, port);
-    } else {
-        socket.connectToHost(host, port);
     }
     Wait(loop);
 
-    steps.RaiseAnyFailure();
-    if (complete) return std::move(reader.Reply());
-    if (!broken) pace.Fail(host, written == total);
+    ReplyReader& reader = transmission.Reader();
     // Once anything has gone out, the service may have carried the request out, unless it has
-    // said otherwise before the answer broke off.
+    // said otherwise before the answer broke off or went wrong.
     const bool refused = reader.Started() && !reader.Reply().Succeeded();
-    if (written > 0 && !request.repeatable && !refused) {
+    const bool maybe_done = transmission.Written() > 0 && !request.repeatable && !refused;
+    if (transmission.Unreadable() && maybe_done) {
+        throw ECloudReplyLost(
+            QString("The answer from %1 could not be read.").arg(host).toStdString());
+    }
+    steps.RaiseAnyFailure();
+    if (transmission.Ended() == Transmission::End::answered) {
+        if (reader.KeepsConnection()) {
+            kept_ = std::move(socket);
+            kept_for_ = destination;
+        }
+        return std::move(reader.Reply());
+    }
+    if (transmission.Ended() != Transmission::End::broken) {
+        pace.Fail(host, transmission.AllWritten());
+    }
+    if (maybe_done) {
         throw ECloudReplyLost(QString("The connection to %1 broke before its answer was whole.")
                                   .arg(host)
                                   .toStdString());
     }
-    fail(QString("The connection to %1 failed: %2").arg(host, socket.errorString()));
+    const QString reason = socket->errorString();
+    if (transmission.Connected() && !refused) {
+        throw ECloudBroken(
+            QString("The connection to %1 failed: %2").arg(host, reason).toStdString());
+    }
+    fail_connection(host, reason);
 }
 
 void HttpClient::Pause(std::chrono::milliseconds time) {

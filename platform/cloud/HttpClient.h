@@ -11,6 +11,7 @@
 
 class QEventLoop;
 class QNetworkAccessManager;
+class QSslSocket;
 
 namespace vexlo {
 
@@ -20,9 +21,16 @@ public:
     ECloudAborted() : Exception("The cloud operation was stopped.") {}
 };
 
-/// A request that was sent, and may have been carried out, but whose answer never came: the
-/// connection broke first. It is not sent again.
+/// A request that was sent, and may have been carried out, but whose answer never came whole or
+/// could not be read. It is not sent again.
 class ECloudReplyLost : public Exception {
+public:
+    using Exception::Exception;
+};
+
+/// A connection that broke before the answer to a request that may be sent again: one that is
+/// `repeatable`, or of which nothing went out.
+class ECloudBroken : public Exception {
 public:
     using Exception::Exception;
 };
@@ -38,8 +46,8 @@ struct HttpRequest {
     /// False for a signed address, which is its own credential and must not be shown the token.
     bool needs_token = true;
     /// Whether it does no harm to send this again when the service may have carried it out: a
-    /// server error then repeats it. Where the answer to one that is not is lost,
-    /// `ECloudReplyLost` says so. No request is ever sent twice by the transport itself.
+    /// server error or a broken connection then repeats it. Where the answer to one that is not is
+    /// lost, `ECloudReplyLost` says so, and it is never sent twice.
     bool repeatable = method != "POST";
     /// Is told how many bytes of the body have gone out.
     std::function<void(qint64)> sent = {};
@@ -70,7 +78,8 @@ public:
     ~HttpClient();
 
     /// Gives the reply, whatever its status, and raises when the connection fails: with
-    /// `ECloudReplyLost` where a request that is not `repeatable` may have been carried out.
+    /// `ECloudReplyLost` where a request that is not `repeatable` may have been carried out, and
+    /// with `ECloudBroken` where a connection broke and the request may be sent again.
     /// A GET follows redirects, leaving "Authorization" behind when they lead to another origin.
     [[nodiscard]] HttpReply Send(HttpRequest request);
 
@@ -83,14 +92,21 @@ private:
     void RequireSendable(const HttpRequest& request) const;
     /// Through Qt.
     HttpReply Exchange(const HttpRequest& request);
-    /// On a connection of its own, which carries the body at the pace of the link, and never sends
-    /// it twice.
+    /// On a connection of its own, which carries the body at the pace of the link. A request
+    /// that is `repeatable` may go on the connection of the one before; one that is not goes on a
+    /// new connection, whose closing cannot be taken for its answer's.
     HttpReply Transmit(const HttpRequest& request);
+    /// Tells in `reused` whether it went on a kept connection.
+    HttpReply TransmitOnce(const HttpRequest& request, bool reuse, bool& reused);
     void Wait(QEventLoop& loop);
 
     std::chrono::milliseconds timeout_;
     bool allow_plain_;
     std::unique_ptr<QNetworkAccessManager> network_;  ///< Made at first use: it is slow to start.
+    /// The connection of the last answer, while its server keeps it open, and the origin and
+    /// proxy that it leads to.
+    std::unique_ptr<QSslSocket> kept_;
+    QString kept_for_;
     QEventLoop* waiting_ = nullptr;
     bool aborted_ = false;
 };

@@ -16,7 +16,12 @@ ReplyReader::ReplyReader(QString host, qsizetype max_body_size)
     : host_(std::move(host)), max_body_size_(max_body_size) {}
 
 bool ReplyReader::Take(QByteArrayView bytes) {
-    if (stage_ == Stage::done) return true;
+    if (stage_ == Stage::done) {
+        // Bytes past the answer leave the connection in no state for another.
+        pending_ += bytes;
+        return true;
+    }
+    heard_ = heard_ || !bytes.empty();
     pending_ += bytes;
     while (stage_ == Stage::head) {
         // From where the last look stopped, less what may be the start of the end.
@@ -37,7 +42,12 @@ bool ReplyReader::Take(QByteArrayView bytes) {
 
 bool ReplyReader::Closed() {
     if (stage_ == Stage::until_close) stage_ = Stage::done;
+    persistent_ = false;
     return stage_ == Stage::done;
+}
+
+bool ReplyReader::KeepsConnection() const {
+    return stage_ == Stage::done && persistent_ && pending_.isEmpty();
 }
 
 void ReplyReader::TakeHead(qsizetype end) {
@@ -47,7 +57,18 @@ void ReplyReader::TakeHead(qsizetype end) {
     bool number = false;
     reply_.status = status.value(1).toInt(&number);
     if (!status[0].startsWith("HTTP/1.") || !number || reply_.status < 100) Malformed();
+    // A line that starts with a blank goes on with the header before, as if it were a space.
+    QList<QByteArray> fields;
     for (const QByteArray& line : std::as_const(lines)) {
+        const bool folded = line.startsWith(' ') || line.startsWith('\t');
+        if (folded && fields.isEmpty()) Malformed();
+        if (folded) {
+            fields.last() = fields.last().trimmed() + ' ' + line.trimmed();
+        } else {
+            fields.append(line);
+        }
+    }
+    for (const QByteArray& line : std::as_const(fields)) {
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0) Malformed();
         const QByteArray name = line.first(colon).trimmed().toLower();
@@ -55,6 +76,11 @@ void ReplyReader::TakeHead(qsizetype end) {
         QByteArray& held = reply_.headers[name];
         held = held.isEmpty() ? value : held + ", " + value;
     }
+    const QList<QByteArray> connection = reply_.headers.value("connection").toLower().split(',');
+    persistent_ =
+        status[0] == "HTTP/1.1" && std::ranges::none_of(connection, [](const QByteArray& option) {
+            return option.trimmed() == "close";
+        });
 
     // An interim answer says nothing of the outcome, and the answer follows. Nothing here asks to
     // switch protocols.

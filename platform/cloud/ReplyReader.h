@@ -18,6 +18,11 @@ public:
 
     /// Whether the status line and headers of the answer, past any interim one, have arrived.
     [[nodiscard]] bool Started() const { return stage_ != Stage::head; }
+    /// Whether any byte of an answer has arrived.
+    [[nodiscard]] bool Heard() const { return heard_; }
+    /// Whether the connection may carry another request: the answer is whole, ended where its
+    /// length or its chunks say, nothing follows it, and the server does not close.
+    [[nodiscard]] bool KeepsConnection() const;
     [[nodiscard]] HttpReply& Reply() { return reply_; }
 
 private:
@@ -39,6 +44,8 @@ private:
     qsizetype scanned_ = 0;     ///< Of `pending_`, for the end of a head.
     qsizetype head_bytes_ = 0;  ///< Of every head, interim ones and the trailers included.
     qint64 left_ = 0;           ///< Of the body, or of the chunk.
+    bool heard_ = false;
+    bool persistent_ = false;  ///< Whether the server said it would keep the connection.
     HttpReply reply_;
 };
 

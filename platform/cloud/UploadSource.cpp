@@ -38,8 +38,7 @@ HttpRequest UploadSource::Piece(const QByteArray& method, const QUrl& url, qint6
             Ahead{next, next_count,
                   std::async(std::launch::async, [=, this] { return Load(next, next_count); })};
     }
-    // The piece that completes the file may be the one that makes it, and must not make it twice.
-    request.repeatable = offset + count < size_;
+    request.repeatable = false;
     // A caller may wrap the body in a form, whose bytes are not the file's.
     request.sent = [=, this](qint64 sent) { progress_(offset + std::min(sent, count), size_); };
     return request;

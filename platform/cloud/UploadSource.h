@@ -25,8 +25,8 @@ public:
     [[nodiscard]] qint64 Size() const { return size_; }
 
     /// A request that carries up to `count` bytes from `offset` on, and reports their progress.
-    /// It is `repeatable` unless it completes the file. Raises when the file has changed since it
-    /// was opened.
+    /// It is not `repeatable`: a session takes a piece at its offset once, and the piece that
+    /// completes the file may make it. Raises when the file has changed since it was opened.
     [[nodiscard]] HttpRequest Piece(const QByteArray& method, const QUrl& url, qint64 offset,
                                     qint64 count);
 

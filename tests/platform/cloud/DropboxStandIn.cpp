@@ -98,7 +98,11 @@ private:
         }
         QByteArray& content =
             sessions_[arguments["cursor"]["session_id"].toString().toInt()].content;
-        Require(arguments["cursor"]["offset"].toInteger() == content.size(), "incorrect_offset");
+        if (arguments["cursor"]["offset"].toInteger() != content.size()) {
+            return json_response(409, {{"error_summary", "incorrect_offset/.."},
+                                       {"error", QJsonObject{{".tag", "incorrect_offset"},
+                                                             {"correct_offset", content.size()}}}});
+        }
         content += bytes;
         if (route == "upload_session/append_v2") return {200, "null"};
         Require(route == "upload_session/finish", "A known route");

@@ -126,8 +126,10 @@ private:
             session.content += request.body;
         }
         if (session.content.size() == session.size) {
-            const Node& file = drive.Add(*session.parent, session.name, false, session.content);
-            return json_response(200, Describe(file, request));
+            if (!session.made) {
+                session.made = &drive.Add(*session.parent, session.name, false, session.content);
+            }
+            return json_response(200, Describe(*session.made, request));
         }
         Require(request.body.size() % granule == 0, "A multiple of 256 KiB");
         // The service is free to keep less than it was sent.

@@ -75,6 +75,12 @@ private:
 
     Response ServeSigned(const Request& request) override {
         QStringList groups;
+        if (request.Is("GET /\\w+/upload/(\\d+)", &groups)) {
+            const Session& session = sessions_[groups[1].toInt()];
+            if (session.made) return Error(Trouble::not_found);
+            const QString next = QString("%1-").arg(session.content.size());
+            return json_response(200, {{"nextExpectedRanges", QJsonArray{next}}});
+        }
         if (!request.Is("PUT /\\w+/upload/(\\d+)", &groups)) return StandIn::ServeSigned(request);
 
         Session& session = sessions_[groups[1].toInt()];
@@ -85,8 +91,8 @@ private:
         Require(request.body.size() < 60 << 20, "Under 60 MiB");
         session.content += request.body;
         if (session.content.size() == session.size) {
-            return json_response(
-                201, Describe(AddNew(*session.parent, session.name, false, session.content)));
+            session.made = &AddNew(*session.parent, session.name, false, session.content);
+            return json_response(201, Describe(*session.made));
         }
         Require(request.body.size() % 327'680 == 0, "A multiple of 320 KiB");
         const QString next = QString("%1-").arg(session.content.size());

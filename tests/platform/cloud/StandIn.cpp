@@ -47,6 +47,9 @@ qsizetype StandIn::Count(const QString& pattern) const {
 
 Response StandIn::Serve(const Request& request, const std::function<Response()>& route) {
     requests.append(request);
+    if (intercept) {
+        if (std::optional<Response> response = intercept(request)) return *response;
+    }
     for (Injection& injection : injections_) {
         if (request.Is(injection.pattern) && injection.count-- > 0) return injection.response;
     }

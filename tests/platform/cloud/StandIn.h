@@ -49,6 +49,8 @@ public:
     StandInDrive drive;
     /// Sees each response before it goes out, and may change it.
     std::function<void(const Request&, Response&)> tamper;
+    /// Sees each request first, and may answer it in place of the service.
+    std::function<std::optional<Response>(const Request&)> intercept;
     QList<Request> requests;
     /// The rules of the interface that were broken. Each was answered with an error, too.
     QStringList violations;
@@ -98,6 +100,7 @@ protected:
         QString name = {};
         qint64 size = 0;
         QByteArray content = {};
+        const Node* made = nullptr;  ///< The file, once the session is complete.
     };
     QList<Session> sessions_;  ///< A session's id is its index.
 

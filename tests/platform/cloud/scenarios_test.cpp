@@ -88,7 +88,13 @@ TEST_P(Scenario, CarriesFilesOfAnySizeInBoundedPieces) {
         EXPECT_TRUE(ContentOf(copy) == content);
     }
     EXPECT_LE(positions.first(), 8 << 20);
-    for (const Request& request : server_->requests) EXPECT_LE(request.body.size(), 8 << 20);
+    for (const Request& request : server_->requests) {
+        EXPECT_LE(request.body.size(), 8 << 20);
+        // An answer in another encoding would be taken for garbage.
+        if (request.method != "GET") {
+            EXPECT_EQ(request.headers["accept-encoding"], "identity");
+        }
+    }
 }
 
 TEST_P(Scenario, CallsNothingUploadedThatTheServiceKeptOtherwise) {
@@ -239,19 +245,24 @@ TEST_P(Scenario, ACreationWhoseAnswerIsLostIsSentOnce) {
           {"POST .*/createUploadSession", 5 << 20, false},
           {"PUT /\\w+/upload/.*", 5 << 20, true}}},
     };
-    // The answer lost whole, or broken off after its head.
-    for (const auto delivery : {Response::Delivery::dropped, Response::Delivery::cut_short})
+    // The answer lost whole, broken off after its head, or made unreadable.
+    using enum Response::Delivery;
+    const std::pair<const char*, std::function<void(Response&)>> losses[] = {
+        {"dropped", [](Response& response) { response.delivery = dropped; }},
+        {"cut short", [](Response& response) { response.delivery = cut_short; }},
+        {"unreadable", [](Response& response) { response.headers["X-Next"] = "\r\nno header"; }},
+    };
+    for (const auto& [loss, spoil] : losses)
         for (const auto& [pattern, size, lost_made, has_body] : creations.at(service_.name)) {
-            const bool made = lost_made || (delivery == Response::Delivery::cut_short && !has_body);
-            SCOPED_TRACE(pattern.toStdString() +
-                         (delivery == Response::Delivery::dropped ? " dropped" : " cut short"));
+            const bool whole_head_made = std::string(loss) == "cut short" && !has_body;
+            const bool made = lost_made || whole_head_made;
+            SCOPED_TRACE(pattern.toStdString() + ' ' + loss);
             server_->requests.clear();
-            server_->tamper = [=, lost = false](const Request& request,
+            server_->tamper = [&, lost = false](const Request& request,
                                                 Response& response) mutable {
-                if (request.Is(pattern) && !std::exchange(lost, true)) response.delivery = delivery;
+                if (request.Is(pattern) && !std::exchange(lost, true)) spoil(response);
             };
-            const QString name =
-                QString("made %1 %2").arg(pattern.size()).arg(static_cast<int>(delivery));
+            const QString name = QString("made %1 %2").arg(pattern.size()).arg(loss);
             const auto create = [&] {
                 if (size < 0) return client_->CreateFolder(nullptr, name);
                 return client_->Upload(nullptr, LocalFile(name, QByteArray(size, 'm')));
@@ -263,15 +274,76 @@ TEST_P(Scenario, ACreationWhoseAnswerIsLostIsSentOnce) {
             } else {
                 EXPECT_THAT(
                     raised_message(create),
-                    HasSubstr("The connection to 127.0.0.1 broke before its answer was whole. " +
-                              std::string(service_.name == std::string("Google") ? "Google Drive"
-                                                                                 : service_.name) +
-                              " does not hold it, so nothing was made."));
+                    HasSubstr(
+                        std::string(std::string(loss) == "unreadable"
+                                        ? "The answer from 127.0.0.1 could not be read. "
+                                        : "The connection to 127.0.0.1 broke before its "
+                                          "answer was whole. ") +
+                        (service_.name == std::string("Google") ? "Google Drive" : service_.name) +
+                        " does not hold it, so nothing was made."));
                 EXPECT_FALSE(server_->drive.ByPath(name));
             }
-            EXPECT_EQ(server_->Count(pattern), 1);
+            // A question of where a session stands may follow, with no body.
+            EXPECT_EQ(std::ranges::count_if(server_->requests,
+                                            [&](const Request& request) {
+                                                return request.Is(pattern) &&
+                                                       !request.body.isEmpty();
+                                            }),
+                      1);
         }
     EXPECT_THAT(server_->violations, IsEmpty());
+}
+
+TEST_P(Scenario, ADroppedConnectionCostsAPieceNotTheUploadOrTheListing) {
+    // The pieces of an upload in a session, but for the one that completes it where it creates.
+    const std::map<std::string, std::pair<QString, int>> pieces = {
+        {"Box", {"PUT /sessions/.*", 3}},
+        {"Dropbox", {"POST .*/upload_session/(start|append_v2)", 2}},
+        {"Google", {"PUT /upload/.*", 3}},
+        {"OneDrive", {"PUT /\\w+/upload/.*", 3}},
+    };
+    const auto& [pattern, count] = pieces.at(service_.name);
+    const QByteArray content = to_byte_array(seeded_bytes((20 << 20) + 1));
+    // Dropped before the service takes the piece in, and after.
+    for (const bool taken : {false, true})
+        for (int dropped = 0; dropped < count; ++dropped) {
+            SCOPED_TRACE(testing::Message() << "piece " << dropped << (taken ? " taken" : ""));
+            server_->requests.clear();
+            int seen = 0;
+            const auto drops = [&](const Request& request) {
+                return request.Is(pattern) && seen++ == dropped;
+            };
+            server_->intercept = [&](const Request& request) -> std::optional<Response> {
+                if (!taken && drops(request))
+                    return Response{.delivery = Response::Delivery::dropped};
+                return std::nullopt;
+            };
+            server_->tamper = [&](const Request& request, Response& response) {
+                if (taken && drops(request)) response.delivery = Response::Delivery::dropped;
+            };
+            const QString name = QString("file %1 %2").arg(taken).arg(dropped);
+            client_->Upload(nullptr, LocalFile(name, content));
+            EXPECT_TRUE(server_->drive.ByPath(name)->content == content);
+            // One piece may go again, and no more.
+            EXPECT_LE(std::ranges::count_if(server_->requests,
+                                            [&](const Request& request) {
+                                                return request.Is(pattern) &&
+                                                       !request.body.isEmpty();
+                                            }),
+                      count + 1);
+        }
+    server_->intercept = nullptr;
+    server_->tamper = nullptr;
+
+    const std::map<std::string, QString> pages = {
+        {"Box", "GET /2.0/folders/0/items"},
+        {"Dropbox", "POST /2/files/list_folder/continue"},
+        {"Google", "GET /drive/v3/files"},
+        {"OneDrive", "GET .*/delta"},
+    };
+    server_->Inject(pages.at(service_.name), {.delivery = Response::Delivery::dropped});
+    client_->GetDriveInfo();
+    EXPECT_THAT(paths_of(client_->Drive()), testing::SizeIs(2 * count));
 }
 
 TEST_P(Scenario, AServerThatNeverAnswersIsToldFromASlowOne) {

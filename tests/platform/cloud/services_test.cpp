@@ -110,13 +110,28 @@ TEST(ReplyReader, TakesABodyByLengthByChunksOrToTheClose) {
         EXPECT_EQ(reader.Reply().body, body);
     }
     ReplyReader reader("host", 100);
-    reader.Take("HTTP/1.1 201 Created\r\nX-A: 1\r\nx-a: 2\r\nContent-Length: 0\r\n\r\n");
+    // A folded line goes on with the header before.
+    reader.Take(
+        "HTTP/1.1 201 Created\r\nX-A: 1\r\nx-a: 2\r\nX-B: one\r\n \t two\r\nContent-Length: "
+        "0\r\n\r\n");
     EXPECT_EQ(reader.Reply().status, 201);
     EXPECT_EQ(reader.Reply().headers["x-a"], "1, 2");
+    EXPECT_EQ(reader.Reply().headers["x-b"], "one two");
+    EXPECT_TRUE(reader.KeepsConnection());
+    // Nor where the server closes, or may, nor when more follows than the answer.
+    for (const QByteArray closes :
+         {"HTTP/1.1 200 OK\r\nConnection: Close\r\nContent-Length: 0\r\n\r\n",
+          "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n",
+          "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\nmore"}) {
+        ReplyReader closing("host", 100);
+        EXPECT_TRUE(closing.Take(closes));
+        EXPECT_FALSE(closing.KeepsConnection()) << closes.toStdString();
+    }
 
     const std::pair<QByteArray, const char*> refused[] = {
         {"SSH-2.0-OpenSSH\r\n\r\n", "The answer from host is not HTTP."},
         {"HTTP/1.1 200 OK\r\nno colon\r\n\r\n", "The answer from host is not HTTP."},
+        {"HTTP/1.1 200 OK\r\n folded: first\r\n\r\n", "The answer from host is not HTTP."},
         {"HTTP/1.1 200 OK\r\nContent-Length: 101\r\n\r\n", "The answer from host is too long."},
         {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n",
          "The answer from host is not HTTP."},

@@ -1,0 +1,51 @@
+#include "platform/cloud/Waiting.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/cloud/HttpClient.h"
+#include "platform/conversions.h"
+
+namespace vexlo {
+namespace {
+
+constexpr qint64 slowest_rate = 1 << 10;  // Said as "1 KiB" in the message.
+
+}  // namespace
+
+Pace::Pace(std::chrono::milliseconds timeout, QEventLoop& loop)
+    : timeout_(timeout), least_moved_(std::max<qint64>(slowest_rate * timeout.count() / 1000, 1)) {
+    QObject::connect(&look_, &QTimer::timeout, &loop, [this, &loop] {
+        const qint64 window = std::exchange(moved_, 0);
+        if (window >= least_moved_) return;
+        trickling_ = window > 0;
+        loop.exit(wait_over);
+    });
+    look_.start(timeout);
+}
+
+void Pace::Fail(const QString& host, bool all_sent) const {
+    const double seconds = static_cast<double>(timeout_.count()) / 1000;
+    if (!trickling_ || (!answered_ && all_sent)) {
+        fail(QString("%1 did not answer in %2 seconds.").arg(host).arg(seconds));
+    }
+    fail(QString("The transfer with %1 stayed under 1 KiB a second for %2 seconds.")
+             .arg(host)
+             .arg(seconds));
+}
+
+void Steps::Run(const std::function<void()>& step) {
+    if (failure_) return;
+    try {
+        step();
+    } catch (...) {
+        failure_ = std::current_exception();
+        loop_.exit(wait_over);
+    }
+}
+
+void fail_connection(const QString& host, const QString& reason) {
+    fail(QString("The connection to %1 failed: %2").arg(host, reason));
+}
+
+}  // namespace vexlo
