@@ -212,6 +212,12 @@ TEST(Leftovers, OfAKilledInstanceGoWithTheNextWriteAndOthersStay) {
     clear_after_a_kill(folder.path(), false);
 }
 
+TEST(Leftovers, OfAKilledInstanceGoFromATmpfs) {
+    if (auto why = why_no_mounts()) GTEST_SKIP() << "No mounts: " << *why;
+    const TmpfsFolder memory;
+    clear_after_a_kill(memory.path(), false);
+}
+
 TEST(Leftovers, OfAKilledInstanceGoFromAStickWithoutNamelessFiles) {
     if (auto why = ExfatFolder::why_not()) GTEST_SKIP() << "No exFAT stick: " << *why;
     const ExfatFolder stick;
