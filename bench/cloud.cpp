@@ -1,6 +1,8 @@
-// Each client's upload against curl, sending the same requests to the same kind of stand-in.
+// Each client's upload against curl, sending the same requests to the same kind of stand-in, over
+// TLS with a certificate that is made for the run.
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QThread>
@@ -44,6 +46,9 @@ void start_qt() {
     QLoggingCategory::setFilterRules("vexlo.cloud.info=false");
 }
 
+/// The stand-ins speak https under this name, which the system is told to vouch for.
+constexpr auto host = "127.0.0.1";
+
 const QString& source_file() {
     static const QString path = from_path(large_file());
     return path;
@@ -55,7 +60,10 @@ class ServerThread {
 public:
     explicit ServerThread(StandInMaker make) {
         thread_.start();
-        Run([&] { stand_in_ = make(); });
+        Run([&] {
+            stand_in_ = make();
+            stand_in_->ServeOverTls(host);
+        });
     }
     ~ServerThread() {
         Run([&] { stand_in_.reset(); });
@@ -68,16 +76,22 @@ public:
     StandIn* operator->() const { return stand_in_.get(); }
     StandIn& operator*() const { return *stand_in_; }
 
-private:
     void Run(const std::function<void()>& work) {
         QObject context;
         context.moveToThread(&thread_);
         QMetaObject::invokeMethod(&context, work, Qt::BlockingQueuedConnection);
     }
 
+private:
     QThread thread_;
     std::unique_ptr<StandIn> stand_in_;
 };
+
+/// A value in curl's configuration, between quotes.
+QByteArray quoted(const QByteArray& value) {
+    QByteArray escaped = value;
+    return '"' + escaped.replace('\\', "\\\\").replace('"', "\\\"") + '"';
+}
 
 /// One upload by a client to a fresh stand-in, and then the same requests, byte for byte, sent by
 /// curl over one connection to another fresh stand-in. Both stand-ins hold the same tokens and
@@ -98,6 +112,8 @@ public:
 
     /// Writes curl's configuration and the bodies that it sends, which is not timed.
     void PrepareCurl() {
+        // The same certificate for every stand-in, which the system vouches for.
+        test::write_file(certificate_, view_of(test::identity_for(host).certificate.toPem()));
         const auto [api_from, signed_from] = ours_->Origins();
         const auto [api_to, signed_to] = theirs_->Origins();
         const QList<std::pair<QString, QString>> origins = {{api_from, api_to},
@@ -111,21 +127,35 @@ public:
                 if (url.startsWith(old_origin)) url = new_origin + url.mid(old_origin.size());
             }
             if (index > 0) config += "next\n";
-            config += "url = \"" + url.toUtf8() + "\"\nrequest = \"" + request.method + "\"\n";
-            config += "output = \"/dev/null\"\nheader = \"Expect:\"\n";
+            config += "url = " + quoted(url.toUtf8()) + "\nrequest = " + quoted(request.method) +
+                      "\ncacert = " + quoted(certificate_.c_str()) +
+                      "\noutput = \"/dev/null\"\nheader = \"Expect:\"\n";
             for (const auto& [name, value] : request.headers.asKeyValueRange()) {
                 if (!hop_headers.contains(name))
-                    config += "header = \"" + name + ": " + value + "\"\n";
+                    config += "header = " + quoted(name + ": " + value) + '\n';
             }
             if (request.method != "GET") {
                 const std::filesystem::path body = pieces_ / std::to_string(index);
                 test::write_file(body, view_of(request.body));
-                config += "upload-file = \"" + QByteArray::fromStdString(body.string()) + "\"\n";
+                config += "upload-file = " + quoted(body.c_str()) + '\n';
             }
         }
         config_ = pieces_ / "curl.conf";
         test::write_file(config_, view_of(config));
+        replayed_ = ours_->requests.size();
         ours_->requests.clear();  // No longer needed, and as large as the file.
+    }
+
+    /// Raises unless the stand-in that curl spoke to took every request, and holds the file.
+    void RequireCurlServed() {
+        theirs_.Run([&] {
+            const auto* file = theirs_->drive.ByPath(QFileInfo(source_file()).fileName());
+            if (!theirs_->violations.isEmpty() || theirs_->requests.size() != replayed_ || !file ||
+                file->content.size() != file_size) {
+                throw std::runtime_error("The stand-in refused what curl sent: " +
+                                         theirs_->violations.join("; ").toStdString());
+            }
+        });
     }
 
     void Curl() {
@@ -151,10 +181,14 @@ private:
     ServerThread theirs_;
     std::unique_ptr<TCloudStorage> client_;
     std::filesystem::path config_;
+    std::filesystem::path certificate_ = pieces_ / "certificate.pem";
+    qsizetype replayed_ = 0;
 };
 
 void upload(benchmark::State& state, StandInMaker make_stand_in, ClientMaker make_client) {
     start_qt();
+    static const test::Vouching vouching(test::identity_for(host));
+    (void)source_file();  // Made now, or the first round would count its making.
     double our_time = 0;
     double curl_time = 0;
     const auto milliseconds_for = [](const std::function<void()>& work) {
@@ -170,6 +204,9 @@ void upload(benchmark::State& state, StandInMaker make_stand_in, ClientMaker mak
         round.PrepareCurl();
         state.ResumeTiming();
         curl_time += milliseconds_for([&] { round.Curl(); });
+        state.PauseTiming();
+        round.RequireCurlServed();
+        state.ResumeTiming();
     }
     state.counters["ours_ms"] = {our_time, benchmark::Counter::kAvgIterations};
     state.counters["curl_ms"] = {curl_time, benchmark::Counter::kAvgIterations};

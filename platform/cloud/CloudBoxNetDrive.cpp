@@ -1,7 +1,10 @@
 #include "platform/cloud/CloudBoxNetDrive.h"
 
-#include <QCryptographicHash>
+#include <array>
 #include <future>
+
+#include "crypto/hash/sha1.h"
+#include "platform/conversions.h"
 
 namespace vexlo {
 namespace {
@@ -35,8 +38,12 @@ TCloudItem to_item(const QJsonValue& json, const QString& parent_id) {
         .ModifiedDate = wire::to_date(json["modified_at"])};
 }
 
+/// Our own SHA-1 keeps pace with the link, where Qt's would hold each part back.
 QByteArray sha1(const QByteArray& bytes) {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    std::array<std::uint8_t, Sha1::digest_size> digest{};
+    sha1_hash(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+              static_cast<std::size_t>(bytes.size()), digest.data());
+    return to_byte_array(digest);
 }
 
 }  // namespace
@@ -167,15 +174,15 @@ QJsonObject TCloudBoxNetDrive::StoreInParts(const QString& parent_id, UploadSour
     }
 
     QJsonArray parts;
-    QCryptographicHash whole(QCryptographicHash::Sha1);
+    Sha1 whole;
     // The digest of the whole file grows beside the upload, rather than hold each part back.
     std::future<void> whole_grows;
     for (qint64 offset = 0; offset < file.Size(); offset += part_size) {
         HttpRequest request = file.Range(part_url, offset, part_size);
         request.headers["Digest"] = "sha=" + file.LastDigest().toBase64();
         if (whole_grows.valid()) whole_grows.get();
-        whole_grows =
-            std::async(std::launch::async, [&whole, part = request.body] { whole.addData(part); });
+        whole_grows = std::async(std::launch::async,
+                                 [&whole, part = request.body] { whole.Update(view_of(part)); });
         // Each is held until the commit: a few ids and numbers, and nothing that the service
         // could swell.
         // Where a broken connection loses the answer, the session's parts say whether it took
@@ -202,7 +209,9 @@ QJsonObject TCloudBoxNetDrive::StoreInParts(const QString& parent_id, UploadSour
 
     if (whole_grows.valid()) whole_grows.get();
     HttpRequest commit = wire::json_request("POST", commit_url, {{"parts", parts}});
-    commit.headers["Digest"] = "sha=" + whole.result().toBase64();
+    std::array<std::uint8_t, Sha1::digest_size> digest{};
+    whole.Finish(digest);
+    commit.headers["Digest"] = "sha=" + to_byte_array(digest).toBase64();
     return Call(commit);
 }
 
