@@ -47,8 +47,9 @@ template <bool Encrypting, std::size_t Rounds>
 #pragma GCC unroll 14
         for (std::size_t round = 1; round < Rounds; ++round) {
             aes::encrypt_round(keys, round, states);
+            // The first block waits for the last group's reduction, so it comes last.
+            const std::size_t i = round % lanes;
             if (round > lanes) continue;
-            const std::size_t i = round - 1;
             __m128i block =
                 _mm_shuffle_epi8(x86::load(unhashed + i * aes_block_size), x86::byte_reversal());
             if (i == 0) block ^= carried;
