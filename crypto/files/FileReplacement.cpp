@@ -93,6 +93,10 @@ FileReplacement::~FileReplacement() {
 }
 
 void FileReplacement::Name(bool create) {
+    if (!holder_ && earlier_ && earlier_->holder_ &&
+        folder_of(earlier_->path_) == folder_of(path_)) {
+        holder_ = earlier_->holder_;
+    }
     if (!holder_) holder_ = std::make_shared<TemporaryHolder>(folder_of(path_), path_);
     fs::path name = holder_->NewName();
     if (create) {

@@ -52,6 +52,11 @@ public:
     /// `Commit`, which is all that may follow.
     void Close();
 
+    /// Makes this file a part of the write of `earlier`, which must outlive its naming: where both
+    /// stand in one folder, under one spelling, this one waits under the same holder, so that a
+    /// write of many files (a zip's members) clears their folder once rather than once a file.
+    void JoinWriteOf(const FileReplacement& earlier) { earlier_ = &earlier; }
+
     /// Flushes, and puts the file in place.
     void Commit();
 
@@ -73,6 +78,7 @@ private:
     void InheritPermissions();
 
     Permissions permissions_;
+    const FileReplacement* earlier_ = nullptr;
     std::shared_ptr<TemporaryHolder> holder_;
     /// Empty while the file has no name, and once it is in place.
     std::filesystem::path temporary_;

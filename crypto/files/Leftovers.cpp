@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -306,22 +307,35 @@ bool make_whole(const fs::path& folder, const Journal& journal) {
     return old_bytes && second_now && *old_bytes == *second_now;
 }
 
+/// The holders of this process that live: no clearer need read them to know. (A process that
+/// writes many files at once, a zip's members, would otherwise read each of them at every write.)
+struct OwnHolders {
+    std::mutex mutex;
+    std::set<std::string, std::less<>> digits;
+};
+
+OwnHolders& own_holders() {
+    static OwnHolders holders;
+    return holders;
+}
+
 void remove_regular(const fs::path& path) {
     const auto info = inspect(path);
     if (info && S_ISREG(info->st_mode)) ::unlink(path.c_str());
 }
 
 /// Removes what killed processes of this program left in `folder`, after playing their journals.
-/// `own` is the holder of the process that clears.
-void clear_leftovers(const fs::path& folder, const FolderKind& kind, std::string_view own) {
+void clear_leftovers(const fs::path& folder, const FolderKind& kind) {
     struct Leftovers {
         std::vector<std::string> files, backups, journals;
     };
     std::map<std::string, Leftovers, std::less<>> by_holder;
+    OwnHolders& own = own_holders();
+    std::unique_lock listing(own.mutex);
     // What cannot be listed stays, and harms nothing.
     std::ignore = for_each_name(folder, [&](std::string_view name) {
         const auto temporary = parse(name);
-        if (!temporary || temporary->holder == own) return true;
+        if (!temporary || own.digits.contains(temporary->holder)) return true;
         Leftovers& leftovers = by_holder[std::string(temporary->holder)];
         using Kind = TemporaryName::Kind;
         if (temporary->kind == Kind::file) leftovers.files.emplace_back(name);
@@ -329,6 +343,7 @@ void clear_leftovers(const fs::path& folder, const FolderKind& kind, std::string
         if (temporary->kind == Kind::journal) leftovers.journals.emplace_back(name);
         return true;
     });
+    listing.unlock();
 
     for (const auto& [holder, leftovers] : by_holder) {
         // Files whose holder is gone, or is not ours, or lives, are none of this clearer's.
@@ -420,12 +435,20 @@ TemporaryHolder::TemporaryHolder(const fs::path& folder, const fs::path& target)
         drop();
         throw EFileError("create", target, error);
     }
-    clear_leftovers(folder, kind_of(folder, own), digits_);
+    {
+        OwnHolders& holders = own_holders();
+        const std::scoped_lock lock(holders.mutex);
+        holders.digits.insert(digits_);
+    }
+    clear_leftovers(folder, kind_of(folder, own));
 }
 
 TemporaryHolder::~TemporaryHolder() {
     ::unlink(path_.c_str());
     Unlock();
+    OwnHolders& holders = own_holders();
+    const std::scoped_lock lock(holders.mutex);
+    holders.digits.erase(digits_);
 }
 
 void TemporaryHolder::Unlock() {

@@ -53,6 +53,8 @@ void Extraction::AddFolder(const fs::path& name) {
 FileReplacement& Extraction::AddFile(const fs::path& name) {
     if (open_files_ == max_open_files) files_[files_.size() - open_files_--].Close();
     FileReplacement& file = files_.emplace_back(folder_ / name);
+    // One write of many files, which clears each folder once.
+    if (files_.size() > 1) file.JoinWriteOf(files_[files_.size() - 2]);
     ++open_files_;
     return file;
 }
