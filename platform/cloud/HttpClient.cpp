@@ -183,6 +183,9 @@ HttpReply HttpClient::Exchange(const HttpRequest& request) {
     steps.RaiseAnyFailure();
     if (!reply->isFinished()) pace.Fail(host, true);
     result.status = status_of(*reply);
+    // Qt takes an interim answer for the answer, and drops what follows. The client's own
+    // connection reads past it; nothing has been handed on.
+    if (result.status / 100 == 1) return Transmit(request);
     if (result.status < 400 && reply->error() != QNetworkReply::NoError) {
         const QString reason = refusal.isEmpty() ? reply->errorString() : refusal;
         if (is_break(reply->error()) && !handed && result.status == 0) {
@@ -259,7 +262,7 @@ HttpReply HttpClient::TransmitOnce(const HttpRequest& request, bool reuse, bool&
                                   .toStdString());
     }
     const QString reason = socket->errorString();
-    if (transmission.Connected() && !refused) {
+    if (transmission.Connected() && !refused && !reader.Handed()) {
         throw ECloudBroken(
             QString("The connection to %1 failed: %2").arg(host, reason).toStdString());
     }

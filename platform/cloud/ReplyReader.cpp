@@ -21,7 +21,6 @@ bool ReplyReader::Take(QByteArrayView bytes) {
         pending_ += bytes;
         return true;
     }
-    heard_ = heard_ || !bytes.empty();
     pending_ += bytes;
     while (stage_ == Stage::head) {
         // From where the last look stopped, less what may be the start of the end.
@@ -89,6 +88,10 @@ void ReplyReader::TakeHead(qsizetype end) {
         reply_ = {};
         return;
     }
+    if (head_ && reply_.status == 200) {
+        handed_ = true;
+        head_(reply_.headers);
+    }
     const bool no_body = reply_.status == 204 || reply_.status == 304;
     bool length_given = false;
     // One length, maybe given more than once; two different ones leave the end of the body open.
@@ -105,7 +108,7 @@ void ReplyReader::TakeHead(qsizetype end) {
         stage_ = Stage::done;
     } else if (length_given) {
         if (left_ < 0) Malformed();
-        if (left_ > max_body_size_) TooLong();
+        if (left_ > max_body_size_ && !Sunk()) TooLong();
         stage_ = Stage::by_length;
     } else {
         stage_ = Stage::until_close;
@@ -135,7 +138,7 @@ void ReplyReader::TakeBody() {
                 if (!line) return;
                 bool number = false;
                 left_ = line->split(';').first().trimmed().toLongLong(&number, 16);
-                if (!number || left_ < 0 || left_ > max_body_size_) Malformed();
+                if (!number || left_ < 0 || (left_ > max_body_size_ && !Sunk())) Malformed();
                 stage_ = left_ == 0 ? Stage::trailers : Stage::chunk;
                 break;
             }
@@ -160,8 +163,16 @@ void ReplyReader::TakeBody() {
 }
 
 void ReplyReader::AddToBody(QByteArrayView bytes) {
+    if (Sunk()) {
+        handed_ = true;
+        return sink_(bytes.toByteArray());
+    }
     if (reply_.body.size() + bytes.size() > max_body_size_) TooLong();
     reply_.body += bytes;
+}
+
+bool ReplyReader::Sunk() const {
+    return sink_ && reply_.status == 200;
 }
 
 std::optional<QByteArray> ReplyReader::NextLine() {

@@ -45,6 +45,7 @@ Transmission::Transmission(QSslSocket& socket, bool reused, const HttpRequest& r
       steps_(steps),
       reader_(request.url.host(), max_body),
       connected_(reused) {
+    reader_.DeliverTo(request.head, request.sink);
     // The loop is the context: these end with the wait, and a kept socket tells nobody.
     QObject::connect(
         &socket, request.url.scheme() == "https" ? &QSslSocket::encrypted : &QSslSocket::connected,

@@ -1,5 +1,8 @@
 // What only one service does, and the rules for addresses and names.
 
+#include <QTcpServer>
+#include <QTcpSocket>
+
 #include "platform/cloud/ReplyReader.h"
 #include "tests/platform/cloud/CloudTest.h"
 
@@ -77,6 +80,40 @@ TEST_F(Google, TakesNoEarlyEndOfAnUploadForDone) {
                     [&] { client_->Upload(nullptr, LocalFile("big", QByteArray(20 << 20, 'b'))); }),
                 HasSubstr("holds 8,388,608 bytes for the 20,971,520 of \"big\""));
     EXPECT_EQ(positions.last(), 8 << 20);
+}
+
+/// Answers every request with `answer`, whole, and closes.
+class RawServer {
+public:
+    explicit RawServer(QByteArray answer) : answer_(std::move(answer)) {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            QTcpSocket* socket = server_.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                if (!socket->readAll().contains("\r\n\r\n")) return;
+                socket->write(answer_);
+                socket->disconnectFromHost();
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        });
+    }
+    QString Origin() const { return QString("http://127.0.0.1:%1").arg(server_.serverPort()); }
+
+private:
+    QByteArray answer_;
+    QTcpServer server_;
+};
+
+TEST(HttpClient, ReadsPastInterimAnswersOnBothPaths) {
+    const RawServer server(
+        "HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n"
+        "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndone");
+    HttpClient client(std::chrono::seconds(60), true);
+    for (const QByteArray method : {"GET", "POST"}) {
+        const HttpReply reply = client.Send({method, server.Origin() + "/x", {}, "body"});
+        EXPECT_EQ(reply.status, 200) << method.toStdString();
+        EXPECT_EQ(reply.body, "done") << method.toStdString();
+    }
 }
 
 TEST(HttpClient, RefusesPlainHttpUnlessAllowed) {
