@@ -205,15 +205,16 @@ void FileReplacement::CommitWith(FileReplacement& companion) {
         companion.Commit();
         Commit();
     } catch (...) {
-        // The companion is put back; where that fails, its old bytes stay in the hidden copy
-        // rather than nowhere, and the journal with them, for the next clearer.
-        const bool placed = companion.temporary_.empty();
-        const bool put_back = !placed || (is_new ? ::unlink(target.c_str())
-                                                 : ::rename(backup.c_str(), target.c_str())) == 0;
-        if (!put_back) {
-            throw EFileError("replace", target,
-                             "Its old version could not be put back, and waits beside it as " +
-                                 backup.filename().string());
+        // The companion is put back. Where that fails, its old bytes stay in the hidden copy
+        // rather than nowhere, and the message names it.
+        if (companion.temporary_.empty()) {
+            if (is_new) {
+                std::ignore = ::unlink(target.c_str());
+            } else if (::rename(backup.c_str(), target.c_str()) != 0) {
+                throw EFileError("replace", target,
+                                 "Its old version could not be put back, and waits beside it as " +
+                                     backup.filename().string());
+            }
         }
         if (!backup.empty()) ::unlink(backup.c_str());
         throw;

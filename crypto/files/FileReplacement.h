@@ -61,9 +61,10 @@ public:
     void Commit();
 
     /// Commits two files that are useless apart. Both are flushed first, and when this one cannot
-    /// be put in place, what `companion` replaced is put back. Where both share a folder and
-    /// `companion` is small, a crash between the two steps leaves a journal, by which the next
-    /// write into that folder, or `RecoverBeside`, puts the old pair back.
+    /// be put in place, what `companion` replaced is put back; where even that fails, the old
+    /// file stays in a hidden copy beside it, which the error names. Where both share a folder
+    /// and `companion` is small, a crash between the two steps leaves a journal, by which the
+    /// next write into that folder, or `RecoverBeside`, puts the old pair back.
     void CommitWith(FileReplacement& companion);
 
     /// Puts back what a crash left beside `file`, as the next write into its folder would: for a
