@@ -63,7 +63,9 @@ qint64 HistoryTab::Expect(HistoryRecord& record, const QString& tag_digest) {
 }
 
 void HistoryTab::AddToHistory(HistoryRecord record, std::optional<qint64> expected) {
-    if (!expected) add_preview(record);
+    // After `Expect` too, since the source may be the file that has only now taken its place, as
+    // the RSA page's is.
+    add_preview(record);
     try {
         table_.Put(record);
         if (expected) table_.Forget(*expected);

@@ -25,8 +25,9 @@ public:
     /// what `AddToHistory` takes once they are in place. When that fails, so does the write.
     [[nodiscard]] qint64 Expect(HistoryRecord& record, const QString& tag_digest);
 
-    /// Stores the record of a file that was just written, and lets go of what `Expect` kept for
-    /// it. When that fails, the message warns the user to keep the key.
+    /// Stores the record of a file that was just written, with its source's text or picture as
+    /// `Expect` takes them, and lets go of what `Expect` kept for it. When that fails, the message
+    /// warns the user to keep the key.
     void AddToHistory(HistoryRecord record, std::optional<qint64> expected = std::nullopt);
 
     /// Settles what a crash left expected (`HistoryTable::Settle`).

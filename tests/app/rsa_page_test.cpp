@@ -135,7 +135,7 @@ TEST_F(RSAPage, ASavedResultIsRecordedWithItsKeys) {
     const QStringList keys = Keys();
     app.Type("RSAMemo1", "for later");
     app.Click("RSAEncBtn");
-    const QString path = app.Home("result");
+    const QString path = app.Home("result.txt");
 
     app.Click("RSAEditKey1");
     app.Type("RSAEdit4", path);
@@ -146,13 +146,16 @@ TEST_F(RSAPage, ASavedResultIsRecordedWithItsKeys) {
     app.Type("RSAMemo1", "");
     app.Click("RSASavFleBtn");
     EXPECT_EQ(app.Status(), "File: " + path + " Saved.");
-    EXPECT_EQ(content_of(path), "\xEF\xBB\xBF" + app.Shows("RSAMemo2").toLatin1());
+    const QString saved = app.Shows("RSAMemo2");
+    EXPECT_EQ(content_of(path), "\xEF\xBB\xBF" + saved.toLatin1());
     app.Click("RSASavFleBtn");
     EXPECT_EQ(app.Told(), "This File already exists !");
 
     app.Restart();
     EXPECT_FALSE(content_of(app.Data("VexloHist.cds")).contains(keys[1].left(20).toLatin1()));
     app.ClickRow("ListBox2", 0);
+    // The file, which is both source and output, is kept as a preview like any source.
+    EXPECT_EQ(app.Shows("OrgMemo"), saved);
     app.Click("TSelectBtn");
     EXPECT_EQ(app.Page(), "RSA");
     EXPECT_EQ(Keys(), keys);
