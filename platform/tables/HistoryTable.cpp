@@ -81,10 +81,9 @@ QString placeholders(qsizetype count) {
 }
 
 /// Whether the file at `path` holds the bytes of `digest`; nothing when that cannot be told now.
+/// A missing file tells nothing: a stick that is not plugged in may leave its mount point behind,
+/// empty.
 std::optional<bool> holds(const QString& path, const QString& digest) {
-    const QFileInfo file(path);
-    if (!QFileInfo(file.absolutePath()).isDir()) return std::nullopt;
-    if (!file.exists()) return false;
     const std::optional<QString> found = digest_of_file(path);
     return found ? std::optional(*found == digest) : std::nullopt;
 }

@@ -71,9 +71,9 @@ public:
     void Forget(qint64 expected);
 
     /// Settles what a crash left expected: a record whose files are in place, as their digests
-    /// tell, is put into the history; one whose output's folder holds other bytes, or none, is
-    /// forgotten. One whose folder is missing, as on a stick that is not plugged in, or whose files
-    /// cannot be read, waits. Plays a pair's journal first, as a write beside it would.
+    /// tell, is put into the history; one whose output holds other bytes is forgotten. One whose
+    /// files are missing, as on a stick that is not plugged in, or cannot be read, waits. Plays a
+    /// pair's journal first, as a write beside it would.
     void Settle();
 
 private:

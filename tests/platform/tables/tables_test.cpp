@@ -117,18 +117,19 @@ TEST_F(Tables, AnExpectedRecordIsSettledByWhatStandsAtItsPaths) {
 
     write_file(to_path(expected("in place", "new")), bytes_of("new"));
     write_file(to_path(expected("still old", "new")), bytes_of("old"));
-    (void)expected("never written", "new");
     const QString away = expected("stick/away", "new");
+    // A stick that is not plugged in may leave its mount point, empty.
+    fs::create_directory(files / "mount point");
+    const QString unplugged = expected("mount point/away", "new");
     history.Settle();
     EXPECT_THAT(keys(), ElementsAre("in place"));
 
-    // A folder that comes back brings its record; the others are gone for good.
+    // A stick that comes back brings its records; the one of other bytes is gone for good.
     fs::create_directory(files / "stick");
-    write_file(to_path(away), bytes_of("new"));
+    for (const QString& file : {away, unplugged}) write_file(to_path(file), bytes_of("new"));
     write_file(files / "still old", bytes_of("new"));
-    write_file(files / "never written", bytes_of("new"));
     history.Settle();
-    EXPECT_THAT(keys(), ElementsAre("in place", "stick/away"));
+    EXPECT_THAT(keys(), ElementsAre("in place", "stick/away", "mount point/away"));
 }
 
 TEST_F(Tables, AHistoryFromBeforeDigestsIsKeptAndGrows) {
