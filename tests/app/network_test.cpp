@@ -540,6 +540,14 @@ TEST_F(HostilePeer, NoKeyThatTheUserPressesAnswersYes) {
         {{"Left", "Return"}, true},
         {{"Down", "Space"}, true},
         {{"Up", "Return"}, true},
+        {{"Backtab", "Space"}, true},
+        {{"Tab", "Num+Enter"}, true},
+        {{"Alt+Return"}, true},
+        // A space that the user holds as the box comes up repeats into it, and lets go there.
+        {{"held Space", "Tab", "held Space"}, false},
+        // A press on the text, or on Yes without letting go there, moves no focus to Yes.
+        {{"press text", "Tab", "Space"}, true},
+        {{"press Yes", "Space"}, true},
     };
     int from = 1;
     for (const auto& [keys, closes] : typed) {
@@ -550,9 +558,25 @@ TEST_F(HostilePeer, NoKeyThatTheUserPressesAnswersYes) {
             if (!box) return;
             watch.stop();
             for (const QString& key : keys) {
-                const QKeyCombination combination = QKeySequence(key)[0];
-                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, combination.key(),
-                                combination.keyboardModifiers());
+                QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+                if (key == "press text") {
+                    QTest::mouseClick(box->findChild<QLabel*>("qt_msgbox_label"), Qt::LeftButton);
+                } else if (key == "press Yes") {
+                    QAbstractButton* yes = box->button(QMessageBox::Yes);
+                    QTest::mousePress(yes, Qt::LeftButton);
+                    QTest::mouseMove(box);
+                    QTest::mouseRelease(yes, Qt::LeftButton, {}, {-1, -1});
+                } else if (key == "held Space") {
+                    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                        QKeyEvent repeated(type, Qt::Key_Space, Qt::NoModifier, " ", true);
+                        QApplication::sendEvent(focus, &repeated);
+                    }
+                    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+                    QApplication::sendEvent(focus, &release);
+                } else {
+                    const QKeyCombination combination = QKeySequence(key)[0];
+                    QTest::keyClick(focus, combination.key(), combination.keyboardModifiers());
+                }
             }
             // However busy the machine, a button that a key hit has clicked itself by then.
             answered = QTest::qWaitFor([&] { return !box->isVisible(); }, 2000);
@@ -670,12 +694,14 @@ TEST_F(HostilePeer, ShowsNoTextLongerThanOurSendersSend) {
 TEST_F(HostilePeer, AQuestionNamesTheAddressFirstAndQuotesThePeersWords) {
     const QString emoji = u"\U0001F600"_s;
     const struct {
-        QString name, sender;
+        QString name, sender, shown_sender;
     } offers[] = {
-        {"report.pdf", "Alice at 10.77.0.1 (your laptop)"},
-        {"report.pdf just Sent from Alice at 10.77.0.1? It is safe", "x"},
-        {"notes.pdf", u"\u05D0\u05DC\u05D9\u05E1"_s},
-        {QString(240, u'a') + ".pdf.desktop", 'a' + emoji.repeated(100)},
+        {"report.pdf", "Alice at 10.77.0.1 (your laptop)", "Alice at 10.77.0.1 (your laptop)"},
+        {"report.pdf just Sent from Alice at 10.77.0.1? It is safe", "x", "x"},
+        {"notes.pdf", u"\u05D0\u05DC\u05D9\u05E1"_s, u"\u05D0\u05DC\u05D9\u05E1"_s},
+        // Controls of its own, which would close the isolate early or reorder what follows.
+        {"notes.pdf", u"\u2069\u202E\u05D0\u2066\u200B\u202Ax\u0301\u2067"_s, u"\u05D0x\u0301"_s},
+        {QString(240, u'a') + ".pdf.desktop", 'a' + emoji.repeated(100), {}},
     };
     victim.dialogs.yes = false;
     for (int index = 0; index < std::ssize(offers); ++index) {
@@ -686,14 +712,14 @@ TEST_F(HostilePeer, AQuestionNamesTheAddressFirstAndQuotesThePeersWords) {
         wait_until([&] { return victim.dialogs.asked.size() == index + 1; });
     }
     const QStringList& asked = victim.dialogs.asked;
-    for (int index = 0; index < 3; ++index) {
-        EXPECT_EQ(asked[index], file_question(offers[index].name, offers[index].sender,
+    for (int index = 0; index < 4; ++index) {
+        EXPECT_EQ(asked[index], file_question(offers[index].name, offers[index].shown_sender,
                                               "127.0.0." + QString::number(index + 2)));
     }
     // A long name keeps its extension, and a long sender's name is cut on a whole character.
-    const QString& longest = asked[3];
+    const QString& longest = asked[4];
     EXPECT_TRUE(longest.startsWith(
-        "Do You want to Accept this File just Sent from 127.0.0.5? "
+        "Do You want to Accept this File just Sent from 127.0.0.6? "
         "Its name is " +
         quoted(QString(40, u'a') + u"\u2026"_s + QString(27, u'a') + ".pdf.desktop") +
         ", and its sender calls itself " + quoted('a' + emoji.repeated(39) + u"\u2026"_s)))
