@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <QLocale>
 #include <QTime>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/shell/file_kinds.h"
@@ -29,6 +30,8 @@ constexpr qsizetype longest_shown_name = 80;
 
 /// The list of what came keeps this many entries, the newest first.
 constexpr int longest_report = 1000;
+/// Where an entry of the list keeps the address that it names.
+constexpr int address_role = Qt::UserRole;
 
 /// After the user has declined two pages, or two files, in a row from an address, further ones
 /// from there are declined unasked for this long, twice as long after each further decline: a
@@ -74,6 +77,18 @@ void save(QIODevice& stream, const QString& path) {
     file.Commit();
 }
 
+/// The row that leaves a full list: the oldest of the address that has the most entries, so that a
+/// stranger who floods the list pushes out only its own.
+int row_that_gives_way(const QListWidget& list) {
+    QHash<QString, int> entries;
+    for (int row = 0; row < list.count(); ++row)
+        ++entries[list.item(row)->data(address_role).toString()];
+    const int most = *std::ranges::max_element(entries);
+    int row = list.count() - 1;
+    while (entries[list.item(row)->data(address_role).toString()] < most) --row;
+    return row;
+}
+
 }  // namespace
 
 void Receiver::TetheringAppProfile1ResourceReceived(const TRemoteResource& resource) {
@@ -107,9 +122,10 @@ void Receiver::Report(const QString& from, const QString& outcome) {
     auto* entry = new QListWidgetItem(QTime::currentTime().toString(u"HH:mm:ss") + "  " + from +
                                       "  " + outcome);
     entry->setToolTip(entry->text());  // Whole, where the list is too narrow for it.
+    entry->setData(address_role, from);
     ui_.ShrReceived->insertItem(0, entry);
-    while (ui_.ShrReceived->count() > longest_report)
-        delete ui_.ShrReceived->takeItem(longest_report);
+    if (ui_.ShrReceived->count() > longest_report)
+        delete ui_.ShrReceived->takeItem(row_that_gives_way(*ui_.ShrReceived));
 }
 
 void Receiver::ReceivePicture(const Message& message, const QString& from, QIODevice& stream) {

@@ -652,6 +652,25 @@ TEST_F(HostilePeer, OneAddressRaisesOneFileQuestionAtATime) {
     EXPECT_TRUE(QDir(victim.Home("Downloads/RecvFiles")).isEmpty());
 }
 
+TEST_F(HostilePeer, CannotFloodTheListOfWhatCameToPushOutAnothersRecord) {
+    victim.dialogs.yes = false;
+    send_from(peer, QHostAddress("127.0.0.2"), ("Vexlop|" + strangers_page).toUtf8(),
+              to_byte_form(strangers_page.split('\n')));
+    const QString declined = "127.0.0.2  AES Page from 127.0.0.2 Declined.";
+    wait_until([&] { return what_came(victim).contains(declined); });
+    // As many as the list holds, from the stranger's own address, each delivered before the next.
+    constexpr int holds = 1000;
+    const QString spam = "127.0.0.1  Text Received from Device Sent.";
+    for (int flood = 1; flood <= holds; ++flood) {
+        const QString name = "spam" + QString::number(flood) + ".txt";
+        send("Textp|" + name, to_byte_form({"spam"}));
+        wait_until([&] { return victim.Shows("IncomingFrom") == "From 127.0.0.1: " + name; });
+    }
+    EXPECT_EQ(what_came(victim).size(), holds);
+    EXPECT_EQ(what_came(victim).count(spam), holds - 1);
+    EXPECT_TRUE(what_came(victim).contains(declined));
+}
+
 TEST_F(HostilePeer, ShowsNoTextLongerThanOurSendersSend) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "The sanitizer keeps freed memory.";
