@@ -11,8 +11,8 @@ namespace {
 
 /// An address that holds fewer messages than this is a newcomer: a page and its two files.
 constexpr int newcomer_messages = 3;
-/// The refusals for want of room that wait to be told.
-constexpr std::size_t most_untold_refusals = 16;
+/// The addresses whose refusals for want of room wait to be told.
+constexpr std::size_t most_untold_refusals = 64;
 
 }  // namespace
 
@@ -100,7 +100,12 @@ void Inbox::DeliverNext() {
 }
 
 void Inbox::TellNoRoom(const QHostAddress& sender, qint64 size) {
-    if (untold_refusals_.size() >= most_untold_refusals) return;
+    // One for each address, so that a stranger's many cannot crowd out another's.
+    if (untold_refusals_.size() >= most_untold_refusals ||
+        std::ranges::find(untold_refusals_, sender, &std::pair<QHostAddress, qint64>::first) !=
+            untold_refusals_.end()) {
+        return;
+    }
     untold_refusals_.emplace_back(sender, size);
     if (untold_refusals_.size() > 1) return;
     deliveries_.Post([this] {

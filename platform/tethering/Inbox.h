@@ -21,8 +21,9 @@ class Parcel;
 /// way: its sender has been told that it arrived.
 class Inbox : public QObject {
 public:
-    /// `no_room` hears of each message that was refused for want of room in the spool: its sender
-    /// and its size. Both come from the event loop through `Deliveries`.
+    /// `no_room` hears of the messages that were refused for want of room in the spool: the sender
+    /// and size of each, or, of those that came while deliveries were held, of the first from each
+    /// address. Both come from the event loop through `Deliveries`.
     Inbox(TetheringSettings settings, std::function<void(const TRemoteResource&)> deliver,
           std::function<void(const QHostAddress&, qint64)> no_room);
 
@@ -59,7 +60,8 @@ private:
     const TetheringSettings settings_;
     const std::function<void(const TRemoteResource&)> deliver_;
     const std::function<void(const QHostAddress&, qint64)> no_room_;
-    /// The refusals that are still to be told, a few at most, since a stranger can cause many.
+    /// The refusals that are still to be told: the first of each address, of a few addresses at
+    /// most, since a stranger can cause many.
     std::vector<std::pair<QHostAddress, qint64>> untold_refusals_;
     /// In the order of admission.
     std::vector<Held> held_;

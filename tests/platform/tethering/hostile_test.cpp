@@ -289,6 +289,22 @@ TEST_F(Hostile, NoSenderIsPromisedMoreThanHalfTheDiskWhileOthersWaitNorAllTogeth
                                            std::pair{first.address, size(0.05)}));
 }
 
+TEST_F(Hostile, EveryAddressThatFoundNoRoomIsToldHoweverManyRefusalsAStrangerCauses) {
+    Node carol(network.Settings(), "carol");
+    const quint16 port = PortOf(carol);
+    carol.profile.HoldDeliveries();  // A question is open, and the refusals wait to be told.
+    constexpr qint64 more_than_the_disk = 9007199254740991;
+    const QByteArray offer = Offer(carol, "0", QByteArray::number(more_than_the_disk));
+    const Origin stranger{QHostAddress("127.0.0.2")}, honest{QHostAddress("127.0.0.3")};
+    for (int count = 0; count < 50; ++count)
+        EXPECT_TRUE(Client(port, offer, tls(), stranger).IsDropped());
+    EXPECT_TRUE(Client(port, offer, tls(), honest).IsDropped());
+    carol.profile.ReleaseDeliveries();
+    ASSERT_TRUE(eventually([&] { return carol.refused.size() >= 2; }));
+    EXPECT_THAT(carol.refused, ElementsAre(std::pair{stranger.address, more_than_the_disk},
+                                           std::pair{honest.address, more_than_the_disk}));
+}
+
 TEST_F(Hostile, NoSenderHoldsAllThePlacesOfMessagesThatWait) {
     TetheringSettings settings = network.Settings();
     settings.max_waiting_messages = 4;
