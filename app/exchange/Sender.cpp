@@ -24,6 +24,8 @@ Sender::Sender(Shell& shell, const Settings& settings, Peers& peers, EncryptTab&
 }
 
 void Sender::TESendBtnClick() {
+    // Whatever keeps this send from going, the status line must not say that the last one went.
+    shell_.SetStatus({});
     const QString peer = peers_.ChosenPeer();
     const Page& page = pages_.ActivePage();
     const QStringList lines = page.Information();
@@ -72,6 +74,7 @@ void Sender::Preview(const QString& path) {
 void Sender::SendBtnClick() {
     const QString path = ui_.Edit4->text();
     if (trim(extension_of(path)).isEmpty()) return;
+    shell_.SetStatus({});  // As for a page.
     const QString peer = peers_.ChosenPeer();
     const FileKind kind = ProcessFile(path);
     if (kind == FileKind::picture) return SendPicture(peer, path);

@@ -151,6 +151,7 @@ TEST_F(Network, PicturesAndTextsAreShown) {
     alice.Type("Edit4", alice.Home("other.png"));
     alice.Click("SendBtn");
     EXPECT_EQ(alice.Told(), "Please, Select a Photo before Sending");
+    EXPECT_EQ(alice.Status(), "");
 }
 
 TEST_F(Network, NoTextIsCalledSentThatThePeerWouldRefuse) {
@@ -164,6 +165,7 @@ TEST_F(Network, NoTextIsCalledSentThatThePeerWouldRefuse) {
         alice.Click("SendBtn");
         if (text.size() > longest.size()) {
             EXPECT_EQ(alice.Told(), "The text is too long to send.");
+            EXPECT_EQ(alice.Status(), "");  // Not what the last that went said.
         } else {
             wait_until([&] { return bob.Find<Memo>("Memo3")->Content() == text; });
         }
