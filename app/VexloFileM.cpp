@@ -106,8 +106,15 @@ void TVexloFile1::FormCreate() {
     LoadOptions();
     QTimer::singleShot(0, this, [this] {
         shell_.Run([this] {
-            // Before anything is encrypted again, and before the list shows what it settles.
-            history_.Settle();
+            // Before anything is encrypted again, and before the list shows what it settles. A
+            // history that cannot be settled, as on a full disk, is listed all the same; one that
+            // cannot be read is reported once, by the list.
+            try {
+                history_.Settle();
+            } catch (const Exception&) {
+                history_.LoadListBox2();
+                throw;
+            }
             history_.LoadListBox2();
         });
     });

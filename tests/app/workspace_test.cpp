@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMediaPlayer>
+#include <QProcess>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -11,6 +12,7 @@
 #include "app/shell/keys.h"
 #include "app/shell/previews.h"
 #include "tests/app/Program.h"
+#include "tests/support/FullDisk.h"
 
 namespace vexlo::test {
 namespace {
@@ -152,6 +154,27 @@ TEST(Tables, ThatCannotBeReadAreReportedAndKept) {
     app.Quit();
     EXPECT_EQ(content_of(app.Data("VexloHist.cds")), garbage);
     EXPECT_EQ(content_of(app.Data("Options.cds")), garbage);
+}
+
+TEST(Tables, AHistoryThatCannotBeSettledIsStillListed) {
+    Program app;
+    app.EncryptFile("SPK", app.Write("a", "file"));
+    // What a crash left expected of an output that holds other bytes now; a full disk keeps it.
+    std::optional<FullDisk> full;
+    app.Restart([&] {
+        QProcess python;
+        python.start("python3", {"-c",
+                                 "import sqlite3, sys\n"
+                                 "with sqlite3.connect(sys.argv[1]) as table:\n"
+                                 "    table.execute('INSERT INTO Waiting (DstFilePath, DstDigest) "
+                                 "VALUES (?, 0)', (sys.argv[2],))",
+                                 app.Data("VexloHist.cds"), app.Home("a.enc")});
+        ASSERT_TRUE(python.waitForFinished() && python.exitCode() == 0);
+        full.emplace(100);
+    });
+    full.reset();
+    EXPECT_TRUE(app.Told().contains("VexloHist.cds"));
+    EXPECT_EQ(app.Find<QListWidget>("ListBox2")->count(), 1);
 }
 
 // A source of up to 1 MiB comes back whole, text or picture; a larger one leaves nothing.
