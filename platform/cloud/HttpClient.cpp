@@ -189,8 +189,7 @@ HttpReply HttpClient::Exchange(const HttpRequest& request) {
     if (result.status < 400 && reply->error() != QNetworkReply::NoError) {
         const QString reason = refusal.isEmpty() ? reply->errorString() : refusal;
         if (is_break(reply->error()) && !handed && result.status == 0) {
-            throw ECloudBroken(
-                QString("The connection to %1 failed: %2").arg(host, reason).toStdString());
+            throw ECloudBroken(connection_failure(host, reason));
         }
         fail_connection(host, reason);
     }
@@ -263,8 +262,7 @@ HttpReply HttpClient::TransmitOnce(const HttpRequest& request, bool reuse, bool&
     }
     const QString reason = socket->errorString();
     if (transmission.Connected() && !refused && !reader.Handed()) {
-        throw ECloudBroken(
-            QString("The connection to %1 failed: %2").arg(host, reason).toStdString());
+        throw ECloudBroken(connection_failure(host, reason));
     }
     fail_connection(host, reason);
 }

@@ -44,8 +44,12 @@ void Steps::Run(const std::function<void()>& step) {
     }
 }
 
+std::string connection_failure(const QString& host, const QString& reason) {
+    return QString("The connection to %1 failed: %2").arg(host, reason).toStdString();
+}
+
 void fail_connection(const QString& host, const QString& reason) {
-    fail(QString("The connection to %1 failed: %2").arg(host, reason));
+    throw Exception(connection_failure(host, reason));
 }
 
 }  // namespace vexlo

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <string>
 
 namespace vexlo {
 
@@ -52,6 +53,7 @@ private:
 };
 
 /// How a connection that failed is told of, on either way of sending a request.
+[[nodiscard]] std::string connection_failure(const QString& host, const QString& reason);
 [[noreturn]] void fail_connection(const QString& host, const QString& reason);
 
 }  // namespace vexlo
