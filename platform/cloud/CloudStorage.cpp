@@ -33,7 +33,7 @@ TCloudStorage::TCloudStorage(QString name, OAuthDialect dialect, CloudEndpoint e
       dialect_(std::move(dialect)),
       token_file_(std::move(token_file)),
       log_level_(log_level),
-      http_(endpoint_.timeout, endpoint_.api.startsWith("http:")) {}
+      http_(endpoint_.timeout, endpoint_.api.startsWith("http:"), endpoint_.clock) {}
 
 // Tokens
 

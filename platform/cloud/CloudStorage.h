@@ -27,6 +27,8 @@ struct CloudEndpoint {
     QString content = {};  ///< The base address of uploads, where it is not `api`.
     /// How long a transfer may be silent, or slower than 1 KiB a second.
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
+    /// Times that; the wall clock where null.
+    PaceClock* clock = nullptr;
     /// Doubles with each repeat of a request, unless the service names a time.
     std::chrono::milliseconds first_pause = std::chrono::milliseconds(500);
 };

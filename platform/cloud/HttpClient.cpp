@@ -105,8 +105,8 @@ QJsonObject HttpReply::Json() const {
     return QJsonDocument::fromJson(body).object();
 }
 
-HttpClient::HttpClient(std::chrono::milliseconds timeout, bool allow_plain)
-    : timeout_(timeout), allow_plain_(allow_plain) {}
+HttpClient::HttpClient(std::chrono::milliseconds timeout, bool allow_plain, PaceClock* clock)
+    : timeout_(timeout), allow_plain_(allow_plain), clock_(clock ? *clock : PaceClock::Wall()) {}
 
 HttpClient::~HttpClient() = default;
 
@@ -143,7 +143,7 @@ HttpReply HttpClient::Exchange(const HttpRequest& request) {
 
     HttpReply result;
     QEventLoop loop;
-    Pace pace(timeout_, loop);
+    Pace pace(timeout_, loop, clock_);
     Steps steps(loop);
     bool handed = false;  // Whether `head` or `sink` has seen anything, which must not come twice.
     const auto guarded = [&](const std::function<void()>& step) { steps.Run(step); };
@@ -221,7 +221,7 @@ HttpReply HttpClient::TransmitOnce(const HttpRequest& request, bool reuse, bool&
     if (!reused) socket = std::make_unique<QSslSocket>();
 
     QEventLoop loop;
-    Pace pace(timeout_, loop);
+    Pace pace(timeout_, loop, clock_);
     Steps steps(loop);
     Transmission transmission(*socket, reused, request, max_body_size, loop, pace, steps);
     if (!reused) {

@@ -15,6 +15,8 @@ class QSslSocket;
 
 namespace vexlo {
 
+class PaceClock;
+
 /// An operation that the user gave up, by disconnecting or by leaving the program.
 class ECloudAborted : public Exception {
 public:
@@ -72,9 +74,9 @@ struct HttpReply {
 /// alive and can `Abort` it.
 class HttpClient {
 public:
-    /// A transfer fails when, over any `timeout`, it is silent or moves under 1 KiB a second.
-    /// Plain HTTP is refused unless `allow_plain`.
-    HttpClient(std::chrono::milliseconds timeout, bool allow_plain);
+    /// A transfer fails when, over any `timeout` of `clock`, it is silent or moves under 1 KiB a
+    /// second. Plain HTTP is refused unless `allow_plain`.
+    HttpClient(std::chrono::milliseconds timeout, bool allow_plain, PaceClock* clock = nullptr);
     ~HttpClient();
 
     /// Gives the reply, whatever its status, and raises when the connection fails: with
@@ -102,6 +104,7 @@ private:
 
     std::chrono::milliseconds timeout_;
     bool allow_plain_;
+    PaceClock& clock_;
     std::unique_ptr<QNetworkAccessManager> network_;  ///< Made at first use: it is slow to start.
     /// The connection of the last answer, while its server keeps it open, and the origin and
     /// proxy that it leads to.

@@ -1,5 +1,6 @@
 #include "platform/cloud/Waiting.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -11,17 +12,31 @@ namespace {
 
 constexpr qint64 slowest_rate = 1 << 10;  // Said as "1 KiB" in the message.
 
+class WallClock : public PaceClock {
+public:
+    void EachWindow(std::chrono::milliseconds length, QObject& context,
+                    std::function<void()> look) override {
+        auto* timer = new QTimer(&context);
+        QObject::connect(timer, &QTimer::timeout, &context, std::move(look));
+        timer->start(length);
+    }
+};
+
 }  // namespace
 
-Pace::Pace(std::chrono::milliseconds timeout, QEventLoop& loop)
+PaceClock& PaceClock::Wall() {
+    static WallClock wall;
+    return wall;
+}
+
+Pace::Pace(std::chrono::milliseconds timeout, QEventLoop& loop, PaceClock& clock)
     : timeout_(timeout), least_moved_(std::max<qint64>(slowest_rate * timeout.count() / 1000, 1)) {
-    QObject::connect(&look_, &QTimer::timeout, &loop, [this, &loop] {
+    clock.EachWindow(timeout, windows_, [this, &loop] {
         const qint64 window = std::exchange(moved_, 0);
         if (window >= least_moved_) return;
         trickling_ = window > 0;
         loop.exit(wait_over);
     });
-    look_.start(timeout);
 }
 
 void Pace::Fail(const QString& host, bool all_sent) const {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QEventLoop>
-#include <QTimer>
+#include <QObject>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -12,12 +12,23 @@ namespace vexlo {
 /// Tells a wait that came to its end from one that ended because the program is quitting.
 inline constexpr int wait_over = 1;
 
+/// What the pace of a transfer is timed by: the wall clock, or one that a test moves on.
+class PaceClock {
+public:
+    virtual ~PaceClock() = default;
+    /// Calls `look` at the end of each window of `length`, for as long as `context` lives.
+    virtual void EachWindow(std::chrono::milliseconds length, QObject& context,
+                            std::function<void()> look) = 0;
+
+    static PaceClock& Wall();
+};
+
 /// Ends a wait that moves too little: nothing, or under 1 KiB a second, over a whole timeout. A
 /// server that trickles a body, or reads one a byte at a time, would otherwise hold the program for
 /// ever.
 class Pace {
 public:
-    Pace(std::chrono::milliseconds timeout, QEventLoop& loop);
+    Pace(std::chrono::milliseconds timeout, QEventLoop& loop, PaceClock& clock);
 
     void Moved(qint64 count) { moved_ += count; }
     void Answered() { answered_ = true; }
@@ -32,7 +43,7 @@ private:
     qint64 moved_ = 0;  ///< Since the last look.
     bool trickling_ = false;
     bool answered_ = false;  ///< Whether the server has sent any byte at all.
-    QTimer look_;
+    QObject windows_;        ///< Their context.
 };
 
 /// Runs the steps of a wait, and keeps the first failure until the wait is over: an exception must

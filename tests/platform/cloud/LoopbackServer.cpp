@@ -160,8 +160,11 @@ void LoopbackServer::Serve(QTcpSocket& socket) {
         socket.write(head);
         auto* drip = new QTimer(&socket);
         QObject::connect(drip, &QTimer::timeout, &socket,
-                         [&socket, body = response.body, at = qsizetype(0)]() mutable {
-                             if (at < body.size()) socket.write(body.mid(at++, 1));
+                         [&socket, body = response.body, dripped = response.dripped,
+                          at = qsizetype(0)]() mutable {
+                             if (at == body.size()) return;
+                             socket.write(body.mid(at++, 1));
+                             if (dripped) dripped(at);
                          });
         drip->start(20);
         return;

@@ -43,6 +43,8 @@ struct Response {
     QByteArray body = {};
     QMap<QByteArray, QByteArray> headers = {};
     Delivery delivery = Delivery::whole;
+    /// Told how many bytes of a trickle have gone out, after each.
+    std::function<void(qsizetype)> dripped = {};
 };
 
 Response json_response(int status, const QJsonObject& body);

@@ -2,10 +2,12 @@
 
 #include <QCryptographicHash>
 #include <QJsonArray>
+#include <map>
 #include <memory>
 #include <optional>
 
 #include "platform/cloud/CloudStorage.h"
+#include "platform/cloud/Waiting.h"
 #include "tests/platform/cloud/LoopbackServer.h"
 #include "tests/platform/cloud/StandInDrive.h"
 
@@ -123,6 +125,26 @@ private:
     QList<Injection> injections_;
     LoopbackServer api_;
     LoopbackServer signed_;
+};
+
+/// A clock for the pace of transfers that moves on only when it is told: each `Pass` ends a
+/// window of every wait.
+class ManualClock : public PaceClock {
+public:
+    void EachWindow(std::chrono::milliseconds, QObject& context,
+                    std::function<void()> look) override {
+        looks_[&context] = std::move(look);
+        QObject::connect(&context, &QObject::destroyed,
+                         [this, key = &context] { looks_.erase(key); });
+    }
+
+    void Pass() {
+        const auto looks = looks_;  // A look may end its wait.
+        for (const auto& [context, look] : looks) look();
+    }
+
+private:
+    std::map<QObject*, std::function<void()>> looks_;
 };
 
 std::unique_ptr<StandIn> box_stand_in();

@@ -1,7 +1,6 @@
 // What a server that means harm can make the clients do: it can neither crash them, nor keep them
 // busy for ever, nor have the token sent elsewhere.
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -237,20 +236,23 @@ TEST_P(Bounds, AListingOfPagesThatBringNothingNewEnds) {
 TEST_P(Bounds, ATransferThatTricklesEnds) {
     const TCloudItem item = RemoteFile("file", QByteArray(300'000, 'r'));
     const QString local = LocalFile("local");
-    // Long enough that even a loaded machine drips a byte in each, where 1.5 KiB are wanted.
+    ManualClock clock;
     CloudEndpoint impatient = server_->Endpoint();
     impatient.timeout = std::chrono::milliseconds(1500);
+    impatient.clock = &clock;
     Restart(impatient);
-    server_->tamper = [](const Request&, Response& response) {
-        if (response.status == 200) response.delivery = Response::Delivery::trickle;
+    // The whole file would take 100 minutes. A window ends once a few bytes have dripped, where
+    // 1.5 KiB are wanted.
+    server_->tamper = [&](const Request&, Response& response) {
+        if (response.status != 200) return;
+        response.delivery = Response::Delivery::trickle;
+        response.dripped = [&](qsizetype count) {
+            if (count == 5) clock.Pass();
+        };
     };
 
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(raised_message([&] { client_->Download(item, local); }),
               "The transfer with 127.0.0.1 stayed under 1 KiB a second for 1.5 seconds.");
-    // The whole file would take 100 minutes.
-    EXPECT_LT(clock.elapsed(), 60'000);
     EXPECT_EQ(ContentOf(local), "local");
     EXPECT_THAT(local_.Names(), testing::ElementsAre("local"));
 }

@@ -347,12 +347,16 @@ TEST_P(Scenario, ADroppedConnectionCostsAPieceNotTheUploadOrTheListing) {
 }
 
 TEST_P(Scenario, AServerThatNeverAnswersIsToldFromASlowOne) {
+    ManualClock clock;
     CloudEndpoint impatient = server_->Endpoint();
     impatient.timeout = std::chrono::milliseconds(1500);
+    impatient.clock = &clock;
     Restart(impatient);
-    // A request smaller than what a slow transfer moves in that time.
-    server_->tamper = [](const Request& request, Response& response) {
-        if (request.method != "GET") response.delivery = Response::Delivery::never;
+    // A request smaller than what a slow transfer moves in that time, and then a window.
+    server_->tamper = [&](const Request& request, Response& response) {
+        if (request.method == "GET") return;
+        response.delivery = Response::Delivery::never;
+        clock.Pass();
     };
     EXPECT_EQ(raised_message([&] { client_->Upload(nullptr, LocalFile("small")); }),
               "127.0.0.1 did not answer in 1.5 seconds.");
