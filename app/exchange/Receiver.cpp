@@ -95,7 +95,7 @@ void Receiver::TetheringAppProfile1ResourceReceived(const TRemoteResource& resou
     const Message message = parse_description(resource.Hint);
     const QString from = address_of(resource.Sender);
     QIODevice& stream = *resource.Value;
-    ui_.Edit5->setText(message.file_name);
+    ui_.Edit5->setText(shown_plainly(message.file_name));
 
     switch (message.kind) {
         case MessageKind::picture: ReceivePicture(message, from, stream); break;
@@ -108,7 +108,7 @@ void Receiver::TetheringAppProfile1ResourceReceived(const TRemoteResource& resou
         case MessageKind::information: ReceivePage(from, stream); break;
         case MessageKind::media:
         case MessageKind::page_file: ReceiveFile(message, from, stream); break;
-        case MessageKind::unknown: break;
+        case MessageKind::unknown: Report(from, "A Message of an unknown Kind was Refused."); break;
     }
 }
 

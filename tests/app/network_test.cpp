@@ -400,6 +400,10 @@ TEST_F(HostilePeer, WritesNothingOutsideTheReceiveFolder) {
     ASSERT_EQ(victim.dialogs.asked.size(), 1);
     EXPECT_TRUE(victim.dialogs.asked[0].startsWith("Do You want the SHA3 Page"));
     victim.dialogs.asked.clear();
+    EXPECT_EQ(what_came(victim).count("127.0.0.1  A Message of an unknown Kind was Refused."), 1);
+    // Nor does the field of the last name received show a name reordered.
+    send(u"FEncrinvoice\u202Efdp.exe - x"_s);
+    wait_until([&] { return victim.Shows("Edit5") == "invoicefdp.exe"; });
 
     send("FEncrlink - x");
     send("FEncr../../<i>up - x");
