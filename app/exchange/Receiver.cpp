@@ -256,7 +256,12 @@ void Receiver::ReceiveFile(const Message& message, const QString& from, QIODevic
     const bool accepted = shell_.dialogs().Ask(Dialogs::Tone::unbidden, question);
     if (accepted) {
         quiet_files_.remove(from);
-        save(stream, path);
+        try {
+            save(stream, path);
+        } catch (...) {
+            Report(from, kind + name + " Not Saved.");  // And the error says why.
+            throw;
+        }
     } else {
         Quieten(quiet_files_, from);
     }

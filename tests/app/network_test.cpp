@@ -524,6 +524,21 @@ TEST(HostilePeerOnASmallDisk, AMessageThatFindsNoRoomIsListed) {
     });
 }
 
+TEST(HostilePeerOnASmallDisk, AFileThatCannotBeSavedIsListed) {
+    if (const auto why = why_no_mounts()) GTEST_SKIP() << *why;
+    const TmpfsFolder receive_folder;  // Of less than the file.
+    const LoopbackNetwork network;
+    Program victim(network);
+    victim.Type("OPTSaveFolder", from_path(receive_folder.path()));
+    victim.Click("TOSaveBtn");
+    RawPeer peer(network);
+    peer.Send("FEncrbig.pdf - x", QByteArray(24 << 20, 'x'));
+    wait_until([&] { return !what_came(victim).isEmpty(); });
+    EXPECT_EQ(what_came(victim), QStringList("127.0.0.1  File big.pdf Not Saved."));
+    EXPECT_FALSE(victim.Told().isEmpty());
+    EXPECT_TRUE(QDir(from_path(receive_folder.path())).isEmpty());
+}
+
 const QString strangers_page = "AES\nCTR\nbase64\n256\nSTRANGERSKEY\nresult\nphoto.jpg.enc";
 
 TEST_F(HostilePeer, NoKeyThatTheUserPressesAnswersYes) {
