@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
 
 #include <dlfcn.h>
 #include <gmock/gmock.h>
@@ -253,20 +254,27 @@ TEST(Leftovers, OfAKillGoWithTheNextWriteOfAProcessThatWroteThereMeanwhile) {
     EXPECT_THAT(temporary_names(folder), testing::IsEmpty());
 }
 
+/// The system's files tell no size, so they are read by lines.
 std::string this_boot() {
-    const Bytes bytes = read_file("/proc/sys/kernel/random/boot_id");
-    std::string boot(bytes.begin(), bytes.end());
-    if (!boot.empty()) boot.pop_back();
+    std::ifstream file("/proc/sys/kernel/random/boot_id");
+    std::string boot;
+    std::getline(file, boot);
     return boot;
 }
 
 /// Only a holder that this program wrote whole, for a process that is gone, has files to clear:
-/// names of our shape from anywhere else stay, and none of them stops or fails a write.
+/// names of our shape from anywhere else stay, and none of them stops or fails a write. A process
+/// id that names a process of another start is one that was reused: its holder goes.
 TEST(Leftovers, AreOnlyWhatAWholeHolderOfOursNamesAndNobodyHolds) {
     const TemporaryFolder folder;
     const std::string twenty_digits(20, '9');
     const std::string whole = "vexlo holder 1\n" + this_boot() + "\n";
+    const std::string gone = whole + "999999999\n\n";  // Above any system's highest id.
     const std::pair<const char*, std::string> planted[] = {
+        {".vexlo-8", "vexlo holder 2\n" + this_boot() + "\n999999999\n\n"},
+        {".vexlo-8-1", "left"},
+        {".vexlo-9", gone},  // Linked below, so it could be someone else's.
+        {".vexlo-9-1", "left"},
         {".vexlo-1", "left"},
         {".vexlo-2", whole + twenty_digits + "\n\n"},
         {".vexlo-3", this_boot() + "\n" + twenty_digits + "\n\n"},
@@ -274,6 +282,7 @@ TEST(Leftovers, AreOnlyWhatAWholeHolderOfOursNamesAndNobodyHolds) {
         {".vexlo-1-2", "left"},
         {".vexlo-2-1", "left"},
         {".vexlo-3-j1", "left"},
+        {".vexlo-4-1", "left"},
         {".vexlo-4-b1", "left"},
         {".vexlo-5-1", "left"},
         {".vexlo-6-1", "left"},
@@ -291,9 +300,15 @@ TEST(Leftovers, AreOnlyWhatAWholeHolderOfOursNamesAndNobodyHolds) {
     }
     ASSERT_EQ(::mkfifo((folder / ".vexlo-6").c_str(), 0600), 0);
     fs::create_directory(folder / ".vexlo-7");
+    fs::create_hard_link(folder / ".vexlo-9", folder / "link");
     std::vector<std::string> names;
     std::ranges::set_difference(temporary_names(folder), killed, std::back_inserter(names));
     ASSERT_EQ(killed.size(), 2u);
+    const std::string reused = whole + std::to_string(::getpid()) + "\n1\n";
+    for (const auto& [name, text] : {std::pair{".vexlo-10", reused}, {".vexlo-10-1", "left"}}) {
+        write_file(folder / name, bytes_of(text));
+        fs::permissions(folder / name, fs::perms{0600});
+    }
 
     ::alarm(60);  // A holder opened so as to wait for a writer waits for ever.
     FileReplacement file(folder / "new");
