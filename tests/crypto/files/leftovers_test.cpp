@@ -1,6 +1,7 @@
 
 #include "crypto/files/Leftovers.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <fstream>
@@ -427,6 +428,40 @@ TEST_F(GcmPair, ThatAnotherUserCouldHavePutThereIsNotPlayed) {
         FileReplacement::RecoverBeside(folder / "report.tag");
         EXPECT_EQ(read_file(folder / "report.tag"), new_tag) << given;
         EXPECT_THAT(hidden_copies(folder), testing::ElementsAre(old_tag)) << given;
+        fs::remove_all(folder);
+        SetUp();
+    }
+}
+
+/// A journal that names a file of another holder, as the pair's copy or as its first file, could
+/// be made to undo a pair that is whole, or to put a stranger's bytes in place: it is not played.
+TEST_F(GcmPair, WhoseJournalNamesAFileOfAnotherHolderIsNotPlayed) {
+    // What follows the second dash: "b" for the copy, "j" for the journal, "" for a waiting file.
+    const auto of_kind = [](std::string_view kind) {
+        return [kind](const std::string& name) {
+            const std::size_t dash = name.find('-', std::string_view(".vexlo-").size());
+            return dash != std::string::npos &&
+                   (kind.empty() ? std::isdigit(name[dash + 1]) != 0
+                                 : name.compare(dash + 1, kind.size(), kind) == 0);
+        };
+    };
+    for (const char* kind : {"b", ""}) {
+        KillInsideTheCommit(1);
+        const Bytes new_tag = read_file(folder / "report.tag");
+        const std::vector<std::string> left = temporary_names(folder);
+        const auto journal = std::ranges::find_if(left, of_kind("j"));
+        const auto named = std::ranges::find_if(left, of_kind(kind));
+        ASSERT_NE(journal, left.end());
+        ASSERT_NE(named, left.end()) << kind;
+        const std::string foreign = std::string(".vexlo-1-") + kind + "1";
+        fs::rename(folder / *named, folder / foreign);
+        const Bytes bytes = read_file(folder / *journal);
+        std::string text(bytes.begin(), bytes.end());
+        text.replace(text.find(*named), named->size(), foreign);
+        write_file(folder / *journal, bytes_of(text));
+
+        FileReplacement::RecoverBeside(folder / "report.tag");
+        EXPECT_EQ(read_file(folder / "report.tag"), new_tag) << kind;
         fs::remove_all(folder);
         SetUp();
     }
