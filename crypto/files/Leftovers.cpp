@@ -186,6 +186,13 @@ FolderKind kind_of(const fs::path& folder, const struct stat& own_holder) {
             shared_between_machines(folder, own_holder.st_dev)};
 }
 
+/// Whether a journal here can be told from a stranger's. Where files show no owners, anyone who
+/// may write there may change any file anyway, as on a stick; not so on a share, whose server may
+/// let others make files beside the user's that they cannot change.
+bool plays_journals(const FolderKind& kind) {
+    return kind.keeps_owners || !kind.shared;
+}
+
 /// Whether a file may be one that a process of this user's made here.
 bool may_be_ours(const struct stat& info, const FolderKind& kind) {
     return S_ISREG(info.st_mode) && info.st_nlink == 1 &&
@@ -249,8 +256,9 @@ std::optional<Journal> read_journal(const fs::path& path, std::string_view holde
     struct stat info {};
     const int descriptor = open_regular(path, &info);
     if (descriptor < 0) return std::nullopt;
-    const auto text =
-        may_be_ours(info, kind) ? read_small(descriptor, longest_journal) : std::nullopt;
+    const auto text = may_be_ours(info, kind) && plays_journals(kind)
+                          ? read_small(descriptor, longest_journal)
+                          : std::nullopt;
     ::close(descriptor);
     if (!text) return std::nullopt;
     std::vector<std::string_view> fields;

@@ -21,9 +21,10 @@ namespace vexlo {
 /// naming a process that is gone, which on a file system that keeps owners and modes is this
 /// user's and private, as each of ours is; and only that holder's files. Where locks and process
 /// ids do not reach every machine that may write (network and FUSE file systems), a holder of
-/// another boot is kept: its writer may still be at work. A copy goes only once the pair that its
-/// journal names is whole; one whose pair is gone stays. Names of any other shape are never
-/// touched.
+/// another boot is kept: its writer may still be at work. A journal is played only where it can be
+/// told from a stranger's: not on such a file system where every file shows one owner. A copy
+/// goes only once the pair that its journal names is whole; one whose pair is gone stays. Names of
+/// any other shape are never touched.
 class TemporaryHolder {
 public:
     /// Clears `folder`, and makes a holder there. Raises `EFileError` for `target`.

@@ -110,8 +110,8 @@ std::optional<std::string> FuseView::why_not() {
     return std::nullopt;
 }
 
-FuseView::FuseView(const fs::path& folder) : MountPoint("view") {
-    run("bindfs '" + folder.string() + "' '" + mount_point_.string() + "'");
+FuseView::FuseView(const fs::path& folder, const std::string& options) : MountPoint("view") {
+    run("bindfs " + options + " '" + folder.string() + "' '" + mount_point_.string() + "'");
 }
 
 FuseView::~FuseView() {

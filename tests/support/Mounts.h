@@ -71,10 +71,11 @@ public:
 };
 
 /// `folder` shown a second time through FUSE, as bindfs shows it: another device, other inodes, and
-/// locks of its own. Needs `why_not()` empty.
+/// locks of its own. `options` go to bindfs, as "--force-user=nobody" does. Needs `why_not()`
+/// empty.
 class FuseView : public MountPoint {
 public:
-    explicit FuseView(const std::filesystem::path& folder);
+    explicit FuseView(const std::filesystem::path& folder, const std::string& options = "");
     ~FuseView();
 
     [[nodiscard]] static std::optional<std::string> why_not();

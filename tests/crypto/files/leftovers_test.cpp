@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fstream>
+#include <optional>
 
 #include <dlfcn.h>
 #include <gmock/gmock.h>
@@ -529,6 +530,29 @@ TEST_F(GcmPair, ThatACrashLeftHalfMadeGoes) {
     FileReplacement::RecoverBeside(folder / "report.tag");
     EXPECT_FALSE(fs::exists(folder / "report.tag"));
     EXPECT_THAT(temporary_names(folder), testing::IsEmpty());
+}
+
+/// A share that shows every file as one user's (SMB, NFS that squashes its users) may let others
+/// make files beside the user's that they could not change: a journal there could be a stranger's,
+/// and is not played. The old tag stays in its hidden copy.
+class GcmPairOnAShare : public GcmPair {
+protected:
+    void SetUp() override {
+        if (auto why = FuseView::why_not()) GTEST_SKIP() << "No FUSE views: " << *why;
+        view.emplace(root.path(), "--force-user=nobody --force-group=nogroup");
+        folder = view->path() / "pair";
+        GcmPair::SetUp();
+    }
+
+    std::optional<FuseView> view;
+};
+
+TEST_F(GcmPairOnAShare, ThatShowsOneOwnerForEveryFileIsNotPutBackByItsJournal) {
+    KillInsideTheCommit(1);
+    const Bytes new_tag = read_file(folder / "report.tag");
+    FileReplacement::RecoverBeside(folder / "report.tag");
+    EXPECT_EQ(read_file(folder / "report.tag"), new_tag);
+    EXPECT_THAT(hidden_copies(folder), testing::ElementsAre(old_tag));
 }
 
 /// FAT-like mounts show one owner and mode for every file, whatever the umask or the user.
