@@ -12,7 +12,9 @@ namespace vexlo {
 
 class TStream;
 
-/// What a record knows of the bytes of a file: their SHA-256, in hexa. From the stream's start.
+/// What a record knows of the bytes of a file, in hexa: the SHA-256 of its size and its bytes, all
+/// of them up to 4 MiB; of a larger file the first and the last MiB and 64 pieces of 4 KiB spread
+/// evenly between them. Whatever the stream's position; leaves it at the end.
 [[nodiscard]] QString digest_of(TStream& stream);
 /// The same of the file at `path`; nothing when it cannot be read to its end.
 [[nodiscard]] std::optional<QString> digest_of_file(const QString& path);

@@ -98,6 +98,39 @@ TEST_F(Tables, APairOfPathsHasOneRecordThatKeepsItsPlace) {
     EXPECT_THAT(keys, ElementsAre("new", "a", "elsewhere", "A"));
 }
 
+// Two outputs of one source differ in their first bytes, or in their size, or else in their last;
+// a file of up to 4 MiB counts in every byte.
+TEST(Digests, TellAFileFromAnotherOfItsSizeByItsFirstAndLastBytes) {
+    const TemporaryFolder files;
+    const auto digest = [&](const Bytes& bytes) {
+        write_file(files / "file", bytes);
+        TMemoryStream stream(bytes);
+        stream.SetPosition(bytes.size() / 3);
+        const QString of_stream = digest_of(stream);
+        EXPECT_EQ(stream.Position(), bytes.size());
+        EXPECT_EQ(digest_of_file(from_path(files / "file")), of_stream);
+        return of_stream;
+    };
+    for (const std::size_t size : {std::size_t{3} << 20, std::size_t{9} << 20}) {
+        Bytes bytes(size);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+        const QString original = digest(bytes);
+        std::vector<std::size_t> changed = {0, size - 1};
+        if (size <= std::size_t{4} << 20) changed.push_back(size / 2);
+        for (const std::size_t at : changed) {
+            Bytes other = bytes;
+            other[at] ^= 1;
+            EXPECT_NE(digest(other), original) << size << " bytes, changed at " << at;
+        }
+        Bytes longer = bytes;
+        longer.push_back(0);
+        EXPECT_NE(digest(longer), original) << size;
+        EXPECT_EQ(digest(bytes), original);
+    }
+    EXPECT_FALSE(digest_of_file(from_path(files / "missing")));
+}
+
 TEST_F(Tables, AnExpectedRecordIsSettledByWhatStandsAtItsPaths) {
     const TemporaryFolder files;
     const auto expected = [&](const QString& name, const QString& content) {
