@@ -1,6 +1,7 @@
 #include "app/shell/paths.h"
 
 #include <QFile>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <climits>
 
@@ -118,9 +119,12 @@ QString shortened_in_the_middle(const QString& name, qsizetype most) {
     // The end keeps the extension whole, and a little of what stands before it.
     qsizetype tail = std::clamp(extension.size() + most / 4, (most - 1) / 2, most * 3 / 4);
     qsizetype head = most - 1 - tail;
-    // Not between the halves of a surrogate pair.
-    if (QChar(name[head]).isLowSurrogate()) --head;
-    if (QChar(name[name.size() - tail]).isLowSurrogate()) --tail;
+    // On whole characters: not between the halves of a surrogate pair, nor a letter and its accent.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+    characters.setPosition(head);
+    if (!characters.isAtBoundary()) head = characters.toPreviousBoundary();
+    characters.setPosition(name.size() - tail);
+    if (!characters.isAtBoundary()) tail = name.size() - characters.toNextBoundary();
     return name.left(head) + u'\u2026' + name.right(tail);
 }
 
@@ -137,7 +141,14 @@ QString shown_plainly(const QString& text, qsizetype longest) {
         if (gap) units = in_a_gap ? QStringView() : u" ";
         in_a_gap = gap;
         cut = shown.size() + units.size() > longest;
-        if (!cut) shown += units;
+        if (!cut) {
+            shown += units;
+            return;
+        }
+        // Nor what it would have gone on with: an accent, the second half of a flag.
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, QString(shown).append(units));
+        characters.setPosition(shown.size());
+        if (!characters.isAtBoundary()) shown.truncate(characters.toPreviousBoundary());
     });
     return cut ? trim(shown) + u'…' : trim(shown);
 }

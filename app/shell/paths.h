@@ -41,7 +41,7 @@ inline constexpr QChar FILE_DELIM = u'/';
 [[nodiscard]] QString temporary_name_refusal(const QString& name);
 
 /// `name` in at most `most` UTF-16 units, `most` >= 8: a longer one loses its middle to an
-/// ellipsis, so that its extension still shows.
+/// ellipsis, so that its extension still shows, cut on whole characters.
 [[nodiscard]] QString shortened_in_the_middle(const QString& name, qsizetype most);
 
 /// The most UTF-16 units of a name that a question shows, which keeps its buttons on the screen.
@@ -51,7 +51,7 @@ inline constexpr qsizetype longest_shown = 100;
 /// break it in lines: each run of control characters, line or paragraph separators, spaces of any
 /// kind and letters that draw nothing becomes one space, format characters and lone surrogates go,
 /// and the ends are trimmed. Beyond `longest`
-/// units, "…" stands for the rest.
+/// units, "…" stands for the rest, from a whole character on.
 [[nodiscard]] QString shown_plainly(const QString& text, qsizetype longest = longest_shown);
 
 }  // namespace vexlo

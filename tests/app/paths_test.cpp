@@ -64,15 +64,17 @@ TEST(PlainFileName, RefusesWhatCouldMisleadOrEscape) {
 }
 
 TEST(ShortenedInTheMiddle, KeepsTheExtensionInSight) {
-    const QString emoji = QString::fromUtf8("\U0001F600");
+    const QString emoji = QString::fromUtf8("\U0001F600"), accented = QString::fromUtf8("e\u0301");
     const std::pair<QString, QString> cases[] = {
         {"report.pdf", "report.pdf"},
         {QString(20, u'a'), QString(20, u'a')},
         {QString(30, u'a') + ".pdf.desktop", "aaaaaa\u2026a.pdf.desktop"},
         {QString(30, u'a'), QString(10, u'a') + u'\u2026' + QString(9, u'a')},
-        // No surrogate pair is cut in two.
+        // No surrogate pair is cut in two, nor a letter from its accent.
         {QString(8, u'a') + emoji.repeated(10) + ".txt",
          "aaaaaaaa" + emoji + u'\u2026' + emoji.repeated(2) + ".txt"},
+        {'a' + accented.repeated(15),
+         'a' + accented.repeated(4) + u'\u2026' + accented.repeated(4)},
     };
     for (const auto& [name, shown] : cases) {
         EXPECT_EQ(shortened_in_the_middle(name, 20), shown) << name.toStdString();
@@ -104,6 +106,10 @@ TEST(ShownPlainly, CutsALongTextWithoutHalvingACharacter) {
         {QString(longest_shown, u'a'), QString(longest_shown, u'a')},
         {QString(longest_shown + 1, u'a'), QString(longest_shown, u'a') + u'…'},
         {QString(longest_shown - 1, u'a') + face, QString(longest_shown - 1, u'a') + u'…'},
+        {QString(longest_shown - 1, u'a') + QString::fromUtf8("e\u0301"),
+         QString(longest_shown - 1, u'a') + u'…'},
+        {QString(longest_shown - 2, u'a') + QString::fromUtf8("\U0001F1E9\U0001F1EA"),
+         QString(longest_shown - 2, u'a') + u'…'},
         {QString(longest_shown - 1, u'a') + "\n\n" + QString(1 << 20, u'b'),
          QString(longest_shown - 1, u'a') + u'…'},
         {QString(1 << 20, u'\u202E') + "end", "end"},
