@@ -124,19 +124,32 @@ std::string start_of(pid_t pid) {
     return std::string(rest.substr(0, rest.find(' ')));
 }
 
-/// What a holder says, in lines: this format, then the boot, the process id, and the time the
-/// process started, which names it among all that ever ran on a machine, so that a reused id is
-/// not taken for the process that left a file. Where the system tells neither boot nor start,
-/// the id alone.
-constexpr std::string_view holder_format = "vexlo holder 1";
-enum Line { format, boot, process, start, line_count };
+/// The processes whose ids this process sees, as the system names them: a sandbox (a container)
+/// has ids of its own, which name other processes or none outside it. Asked anew each
+/// time, since a process may fork into a new one. Empty where the system tells nothing.
+std::string this_sandbox() {
+#ifdef __linux__
+    char link[64];
+    const ssize_t size = ::readlink("/proc/self/ns/pid", link, sizeof link);
+    if (size > 0) return std::string(link, static_cast<std::size_t>(size));
+#endif
+    return {};
+}
+
+/// What a holder says, in lines: this format, then the boot, the sandbox, the process id, and the
+/// time the process started, which names it among all that ever ran on a machine, so that a
+/// reused id is not taken for the process that left a file. Where the system tells neither boot
+/// nor start, the id alone. A line `given_up` follows once its lock is given up (`Unlock`).
+constexpr std::string_view holder_format = "vexlo holder 2";
+enum Line { format, boot, sandbox, process, start, line_count };
+constexpr std::string_view given_up = "lock given up";
 /// More digits than any system's process ids have, and fewer than overflow.
 constexpr std::size_t longest_process_id = 9;
 
 std::string this_process() {
     const pid_t pid = ::getpid();  // Asked anew each time, since a process may fork.
-    return std::string(holder_format) + '\n' + this_boot() + '\n' + std::to_string(pid) + '\n' +
-           start_of(pid) + '\n';
+    return std::string(holder_format) + '\n' + this_boot() + '\n' + this_sandbox() + '\n' +
+           std::to_string(pid) + '\n' + start_of(pid) + '\n';
 }
 
 /// What holds in a folder, told by the file system and by this process's own new holder.
@@ -207,13 +220,17 @@ bool names_a_gone_process(std::string_view text, const FolderKind& kind) {
         lines.push_back(text.substr(0, end));
         text.remove_prefix(end + 1);
     }
-    if (!text.empty() || lines.size() != line_count || lines[format] != holder_format ||
-        !all_digits(lines[process]) || lines[process].size() > longest_process_id) {
+    const bool unlocked = lines.size() == line_count + 1 && lines.back() == given_up;
+    if (!text.empty() || (lines.size() != line_count && !unlocked) ||
+        lines[format] != holder_format || !all_digits(lines[process]) ||
+        lines[process].size() > longest_process_id) {
         return false;
     }
     // Another machine's, or this one's before a restart: its lock alone tells, where locks reach
     // every machine that may write here.
     if (lines[boot] != this_boot()) return !kind.shared;
+    // Another sandbox's, whose id tells nothing here: its lock alone tells, unless it gave that up.
+    if (lines[sandbox] != this_sandbox()) return !unlocked;
     pid_t pid = 0;
     for (const char digit : lines[process]) pid = pid * 10 + (digit - '0');
     if (::kill(pid, 0) != 0 && errno != EPERM) return true;
@@ -453,14 +470,20 @@ TemporaryHolder::TemporaryHolder(const fs::path& folder, const fs::path& target)
 
 TemporaryHolder::~TemporaryHolder() {
     ::unlink(path_.c_str());
-    Unlock();
+    if (descriptor_ >= 0) ::close(descriptor_);
     OwnHolders& holders = own_holders();
     const std::scoped_lock lock(holders.mutex);
     holders.digits.erase(digits_);
 }
 
 void TemporaryHolder::Unlock() {
-    if (descriptor_ >= 0) ::close(std::exchange(descriptor_, -1));
+    // Where the holder cannot say so, it keeps its lock: a clearer in another sandbox would take
+    // it for a dead process's.
+    const std::string line = std::string(given_up) + '\n';
+    if (descriptor_ >= 0 &&
+        ::write(descriptor_, line.data(), line.size()) == static_cast<ssize_t>(line.size())) {
+        ::close(std::exchange(descriptor_, -1));
+    }
 }
 
 fs::path TemporaryHolder::NewName() const {

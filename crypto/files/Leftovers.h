@@ -21,10 +21,11 @@ namespace vexlo {
 /// naming a process that is gone, which on a file system that keeps owners and modes is this
 /// user's and private, as each of ours is; and only that holder's files. Where locks and process
 /// ids do not reach every machine that may write (network and FUSE file systems), a holder of
-/// another boot is kept: its writer may still be at work. A journal is played only where it can be
-/// told from a stranger's: not on such a file system where every file shows one owner. A copy
-/// goes only once the pair that its journal names is whole; one whose pair is gone stays. Names of
-/// any other shape are never touched.
+/// another boot is kept: its writer may still be at work. So is one of another sandbox (a
+/// container), whose process ids mean nothing here, once it has given up its lock. A journal is
+/// played only where it can be told from a stranger's: not on such a file system where every
+/// file shows one owner. A copy goes only once the pair that its journal names is whole; one
+/// whose pair is gone stays. Names of any other shape are never touched.
 class TemporaryHolder {
 public:
     /// Clears `folder`, and makes a holder there. Raises `EFileError` for `target`.
@@ -35,7 +36,9 @@ public:
     ~TemporaryHolder();
 
     /// Gives up the lock, so that a write that waits holds no descriptor: for any number of files
-    /// that wait together. Its process alone tells a clearer then that it lives.
+    /// that wait together. Its process alone tells a clearer then that it lives; a clearer in
+    /// another sandbox, which cannot ask about it, keeps its files. Where the holder cannot say
+    /// that its lock is given up, it keeps it.
     void Unlock();
 
     /// Names, unused with all likelihood, of the three kinds. Nothing is created.

@@ -9,6 +9,9 @@
 
 #include <dlfcn.h>
 #include <gmock/gmock.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -266,15 +269,21 @@ std::string this_boot() {
 
 /// Only a holder that this program wrote whole, for a process that is gone, has files to clear:
 /// names of our shape from anywhere else stay, and none of them stops or fails a write. A process
-/// id that names a process of another start is one that was reused: its holder goes.
+/// id that names a process of another start is one that was reused: its holder goes. One of
+/// another sandbox goes only where its lock tells, having never been given up.
 TEST(Leftovers, AreOnlyWhatAWholeHolderOfOursNamesAndNobodyHolds) {
     const TemporaryFolder folder;
     const std::string twenty_digits(20, '9');
-    const std::string whole = "vexlo holder 1\n" + this_boot() + "\n";
+    const std::string sandbox = fs::read_symlink("/proc/self/ns/pid").string();
+    const std::string boot = this_boot() + "\n";
+    const std::string whole = "vexlo holder 2\n" + boot + sandbox + "\n";
     const std::string gone = whole + "999999999\n\n";  // Above any system's highest id.
+    const std::string afar = "vexlo holder 2\n" + boot + "pid:[1]\n999999999\n\n";
     const std::pair<const char*, std::string> planted[] = {
-        {".vexlo-8", "vexlo holder 2\n" + this_boot() + "\n999999999\n\n"},
+        {".vexlo-8", "vexlo holder 1\n" + boot + sandbox + "\n999999999\n\n"},
         {".vexlo-8-1", "left"},
+        {".vexlo-11", afar + "lock given up\n"},
+        {".vexlo-11-1", "left"},
         {".vexlo-9", gone},  // Linked below, so it could be someone else's.
         {".vexlo-9-1", "left"},
         {".vexlo-1", "left"},
@@ -307,7 +316,10 @@ TEST(Leftovers, AreOnlyWhatAWholeHolderOfOursNamesAndNobodyHolds) {
     std::ranges::set_difference(temporary_names(folder), killed, std::back_inserter(names));
     ASSERT_EQ(killed.size(), 2u);
     const std::string reused = whole + std::to_string(::getpid()) + "\n1\n";
-    for (const auto& [name, text] : {std::pair{".vexlo-10", reused}, {".vexlo-10-1", "left"}}) {
+    for (const auto& [name, text] : {std::pair{".vexlo-10", reused},
+                                     {".vexlo-10-1", "left"},
+                                     {".vexlo-12", afar},
+                                     {".vexlo-12-1", "left"}}) {
         write_file(folder / name, bytes_of(text));
         fs::permissions(folder / name, fs::perms{0600});
     }
@@ -317,6 +329,43 @@ TEST(Leftovers, AreOnlyWhatAWholeHolderOfOursNamesAndNobodyHolds) {
     file.Commit();
     ::alarm(0);
     EXPECT_EQ(temporary_names(folder), names);
+}
+
+/// A sandbox gives its processes ids of their own, which name other processes or none outside it:
+/// a file that waits there with its holder's lock given up, as a zip's members do, stays.
+TEST(Leftovers, OfAWriterInAnotherSandboxStayAfterItGivesUpItsLock) {
+    if (auto why = why_no_mounts()) GTEST_SKIP() << "No namespaces: " << *why;
+    const TemporaryFolder folder;
+    Instance sandboxed([&](const std::function<void()>& halfway) {
+        if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) throw std::runtime_error("No sandbox");
+        const pid_t first = ::fork();
+        if (first == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("proc", "/proc", "proc", 0, nullptr) != 0) {
+                ::_exit(4);
+            }
+            try {
+                FileReplacement file(folder / "report.txt");
+                file.Write(bytes_of("from the sandbox"));
+                file.Close();
+                halfway();
+                file.Commit();
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(first, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("It failed");
+    });
+    ASSERT_FALSE(temporary_names(folder).empty());
+
+    FileReplacement mine(folder / "mine");
+    mine.Commit();
+    EXPECT_TRUE(sandboxed.Finish());
+    EXPECT_EQ(read_file(folder / "report.txt"), bytes_of("from the sandbox"));
 }
 
 TEST(Leftovers, TwoWritesThroughTwoMountsOfOneFolderBothComplete) {
