@@ -25,7 +25,8 @@ public:
     std::function<void(TTetheringAppProfile&, const TRemoteResource&)> OnResourceReceived;
     /// A message of that many bytes from that address was refused for want of room on the disk,
     /// which its sender learns only as a refusal. Comes as `OnResourceReceived` does, in turn with
-    /// the messages; a few at a time at most, since a stranger can cause many.
+    /// the messages; of those that come while deliveries are held, only the first of each address,
+    /// since a stranger can cause many.
     std::function<void(TTetheringAppProfile&, const QHostAddress&, qint64)> OnResourceRefused;
 
     [[nodiscard]] TTetheringManager& Manager() const { return FManager; }
