@@ -200,11 +200,11 @@ HttpReply HttpClient::Exchange(const HttpRequest& request) {
 HttpReply HttpClient::Transmit(const HttpRequest& request) {
     bool reused = false;
     try {
-        return TransmitOnce(request, request.repeatable, reused);
+        return TransmitOnce(request, request.repeatable || request.piece_of_session, reused);
     } catch (const ECloudBroken&) {
         // A kept connection may have been closed by its server just as it was asked again.
         if (!reused) throw;
-        return TransmitOnce(request, false, reused);
+        return TransmitOnce(request, request.repeatable || request.piece_of_session, reused);
     }
 }
 

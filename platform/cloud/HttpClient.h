@@ -51,6 +51,11 @@ struct HttpRequest {
     /// server error or a broken connection then repeats it. Where the answer to one that is not is
     /// lost, `ECloudReplyLost` says so, and it is never sent twice.
     bool repeatable = method != "POST";
+    /// Whether it is a piece of an upload session that does not complete the file, which the
+    /// session can tell was taken or not. It may go on the connection of the request before, as
+    /// a `repeatable` one does; any other goes on a new connection, whose closing cannot be
+    /// taken for that of a connection that its server had given up.
+    bool piece_of_session = false;
     /// Is told how many bytes of the body have gone out.
     std::function<void(qint64)> sent = {};
     /// Takes the body of a "200 OK" piece by piece, in place of `HttpReply::body`. May raise.
@@ -94,9 +99,8 @@ private:
     void RequireSendable(const HttpRequest& request) const;
     /// Through Qt.
     HttpReply Exchange(const HttpRequest& request);
-    /// On a connection of its own, which carries the body at the pace of the link. A request
-    /// that is `repeatable` may go on the connection of the one before; one that is not goes on a
-    /// new connection, whose closing cannot be taken for its answer's.
+    /// On a connection of its own, which carries the body at the pace of the link: that of the
+    /// request before, where `HttpRequest::piece_of_session` or `repeatable` allows it.
     HttpReply Transmit(const HttpRequest& request);
     /// Tells in `reused` whether it went on a kept connection.
     HttpReply TransmitOnce(const HttpRequest& request, bool reuse, bool& reused);

@@ -39,6 +39,7 @@ HttpRequest UploadSource::Piece(const QByteArray& method, const QUrl& url, qint6
                   std::async(std::launch::async, [=, this] { return Load(next, next_count); })};
     }
     request.repeatable = false;
+    request.piece_of_session = offset + count < size_;
     // A caller may wrap the body in a form, whose bytes are not the file's.
     request.sent = [=, this](qint64 sent) { progress_(offset + std::min(sent, count), size_); };
     return request;

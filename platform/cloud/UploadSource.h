@@ -26,7 +26,8 @@ public:
 
     /// A request that carries up to `count` bytes from `offset` on, and reports their progress.
     /// It is not `repeatable`: a session takes a piece at its offset once, and the piece that
-    /// completes the file may make it. Raises when the file has changed since it was opened.
+    /// completes the file may make it; any other is a `piece_of_session`. Raises when the file has
+    /// changed since it was opened.
     [[nodiscard]] HttpRequest Piece(const QByteArray& method, const QUrl& url, qint64 offset,
                                     qint64 count);
 

@@ -100,6 +100,7 @@ LoopbackServer::LoopbackServer(std::function<Response(const Request&)> handler,
     server_.listen(address);
     QObject::connect(&server_, &QTcpServer::newConnection, [this] {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            ++connections;
             QObject::connect(socket, &QTcpSocket::readyRead, [=, this] { Serve(*socket); });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }

@@ -85,6 +85,8 @@ public:
     /// "http://127.0.0.1:<port>", the address that it was given, or "https://<name>:<port>".
     QString Origin() const;
 
+    int connections = 0;  ///< That it took.
+
 private:
     /// Hands each connection over in TLS, where it is asked to.
     class Listener : public QTcpServer {

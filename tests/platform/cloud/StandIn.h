@@ -33,6 +33,8 @@ public:
         api_.ServeOverTls(name);
         signed_.ServeOverTls(name);
     }
+    /// That its servers took.
+    int Connections() const { return api_.connections + signed_.connections; }
     /// The origins of the service's own host and of the one for signed addresses.
     std::pair<QString, QString> Origins() const { return {api_.Origin(), signed_.Origin()}; }
     /// An error in the service's own shape.

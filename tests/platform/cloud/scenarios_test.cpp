@@ -97,6 +97,15 @@ TEST_P(Scenario, CarriesFilesOfAnySizeInBoundedPieces) {
     }
 }
 
+TEST_P(Scenario, CarriesThePiecesOfAnUploadOnTheConnectionBefore) {
+    const int before = server_->Connections();
+    client_->Upload(nullptr, LocalFile("big", QByteArray((20 << 20) + 1, 'b')));
+    // A new one for each request that creates, and for the first piece on a host.
+    const qsizetype bodies = std::ranges::count_if(
+        server_->requests, [](const Request& request) { return request.method != "GET"; });
+    EXPECT_LE(server_->Connections() - before, bodies - 1);
+}
+
 TEST_P(Scenario, CallsNothingUploadedThatTheServiceKeptOtherwise) {
     // The answer to the request that completes the file tells of fewer bytes, or another name.
     const std::pair<QByteArray, QByteArray> answers[] = {
