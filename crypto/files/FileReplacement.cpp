@@ -92,12 +92,25 @@ FileReplacement::~FileReplacement() {
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-void FileReplacement::Name(bool create) {
-    if (!holder_ && earlier_ && earlier_->holder_ &&
-        folder_of(earlier_->path_) == folder_of(path_)) {
-        holder_ = earlier_->holder_;
+struct FileReplacement::SharedHolder {
+    fs::path folder;
+    std::shared_ptr<TemporaryHolder> holder;
+};
+
+void FileReplacement::JoinWriteOf(FileReplacement& earlier) {
+    if (!earlier.shared_) {
+        earlier.shared_ = std::make_shared<SharedHolder>();
+        if (earlier.holder_) *earlier.shared_ = {folder_of(earlier.path_), earlier.holder_};
     }
-    if (!holder_) holder_ = std::make_shared<TemporaryHolder>(folder_of(path_), path_);
+    shared_ = earlier.shared_;
+}
+
+void FileReplacement::Name(bool create) {
+    const fs::path folder = folder_of(path_);
+    if (!holder_ && shared_ && shared_->holder && shared_->folder == folder)
+        holder_ = shared_->holder;
+    if (!holder_) holder_ = std::make_shared<TemporaryHolder>(folder, path_);
+    if (shared_) *shared_ = {folder, holder_};
     fs::path name = holder_->NewName();
     if (create) {
         descriptor_ = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, private_mode);

@@ -52,10 +52,11 @@ public:
     /// `Commit`, which is all that may follow.
     void Close();
 
-    /// Makes this file a part of the write of `earlier`, which must outlive its naming: where both
-    /// stand in one folder, under one spelling, this one waits under the same holder, so that a
-    /// write of many files (a zip's members) clears their folder once rather than once a file.
-    void JoinWriteOf(const FileReplacement& earlier) { earlier_ = &earlier; }
+    /// Makes this file a part of the write of `earlier`: where both stand in one folder, under one
+    /// spelling, this one waits under the same holder, which lives as long as a file of the write
+    /// does, so that a write of many files (a zip's members) clears their folder once rather than
+    /// once a file, whether they are named as they are closed or as they take their places.
+    void JoinWriteOf(FileReplacement& earlier);
 
     /// Flushes, and puts the file in place.
     void Commit();
@@ -78,8 +79,12 @@ private:
     void Name(bool create);
     void InheritPermissions();
 
+    /// What the files of one write share: the holder of the folder that the last of them was
+    /// named in.
+    struct SharedHolder;
+
     Permissions permissions_;
-    const FileReplacement* earlier_ = nullptr;
+    std::shared_ptr<SharedHolder> shared_;
     std::shared_ptr<TemporaryHolder> holder_;
     /// Empty while the file has no name, and once it is in place.
     std::filesystem::path temporary_;

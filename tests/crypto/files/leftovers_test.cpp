@@ -4,9 +4,11 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <deque>
 #include <fstream>
 #include <optional>
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <sched.h>
@@ -33,7 +35,17 @@ int renames_before_kill = 0;
 /// just gone bad. Never while it is negative.
 int renames_before_failure = -1;
 
+/// How many folders were listed, as each clearer lists its folder.
+int listings = 0;
+
 }  // namespace
+
+extern "C" DIR* opendir(const char* name) {
+    using Open = DIR* (*)(const char*);
+    static const auto real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "opendir"));
+    ++listings;
+    return real(name);
+}
 
 /// Every rename of this program, the library's included, passes here.
 extern "C" int rename(const char* from, const char* to) noexcept {
@@ -366,6 +378,32 @@ TEST(Leftovers, OfAWriterInAnotherSandboxStayAfterItGivesUpItsLock) {
     mine.Commit();
     EXPECT_TRUE(sandboxed.Finish());
     EXPECT_EQ(read_file(folder / "report.txt"), bytes_of("from the sandbox"));
+}
+
+/// A write of many files (a zip's members) waits under one holder a folder, which clears it once,
+/// whether its files are named as they are closed or as they take their places.
+TEST(Leftovers, OfAWriteOfManyFilesAreLookedForOnceAFolder) {
+    const TemporaryFolder folder;
+    std::deque<FileReplacement> files;
+    for (int i = 0; i < 6; ++i) {
+        FileReplacement& file = files.emplace_back(folder / std::to_string(i));
+        if (i > 0) file.JoinWriteOf(files[i - 1]);
+        file.Write(bytes_of("member"));
+        if (i < 3) file.Close();
+    }
+    listings = 0;
+    for (FileReplacement& file : files) file.Commit();
+    EXPECT_EQ(listings, 0) << "The folder was cleared when the first was closed";
+    files.clear();
+
+    for (int i = 0; i < 6; ++i) {
+        FileReplacement& file = files.emplace_back(folder / std::to_string(i));
+        if (i > 0) file.JoinWriteOf(files[i - 1]);
+        file.Write(bytes_of("member"));
+    }
+    listings = 0;
+    for (FileReplacement& file : files) file.Commit();
+    EXPECT_EQ(listings, 1);
 }
 
 TEST(Leftovers, TwoWritesThroughTwoMountsOfOneFolderBothComplete) {
