@@ -100,6 +100,23 @@ TEST_F(Files, WhatIsNotARegularFileIsRefused) {
     ExpectUntouched();
 }
 
+/// Whatever spelling a case-ignoring file system takes for one of the hidden names that writes
+/// wait in is refused for a file and a folder alike; names that merely look like them are not.
+TEST_F(Files, NamesOfTheHiddenShapeAreRefusedInEverySpelling) {
+    for (const char* name :
+         {".vexlo-5", ".VEXLO-5-1", ".Vexlo-5-j3.", ".vexlo-5-B2 ", ".vexlo-5-1. ."}) {
+        EXPECT_THROW(Replace(folder / name, bytes_of("planted")), ETemporaryName) << name;
+        std::error_code error;
+        EXPECT_THROW(create_folder(folder / name, error), ETemporaryName) << name;
+        EXPECT_THROW(create_folder(folder / name / "", error), ETemporaryName) << name;
+    }
+    ExpectUntouched();
+    for (const char* name :
+         {".vexlo-", ".vexlo-5a", "vexlo-5", ".vexlo-5-x", ".vexlo-5.txt", "a.vexlo-5"}) {
+        EXPECT_NO_THROW(Replace(folder / name, bytes_of("fine"))) << name;
+    }
+}
+
 TEST_F(Files, SameFileGoesByIdentity) {
     fs::create_hard_link(target, folder / "hard");
     fs::create_symlink(target, folder / "soft");
