@@ -409,13 +409,7 @@ void clear_leftovers(const fs::path& folder, const FolderKind& kind) {
 }  // namespace
 
 bool is_temporary_name(std::string_view name) {
-    // As FAT and exFAT take it: letters in any case, and dots and spaces at the end dropped.
-    std::string folded(name);
-    while (!folded.empty() && (folded.back() == '.' || folded.back() == ' ')) folded.pop_back();
-    for (char& c : folded) {
-        if ('A' <= c && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return parse(folded).has_value();
+    return parse(case_folded(name)).has_value();
 }
 
 void set_this_boot(std::string boot) {

@@ -66,35 +66,6 @@ struct OwnFiles::Claim {
 
 namespace {
 
-/// A name as a case-ignoring file system may take it, as far as the ASCII names of our own files
-/// go: letters in one case; "ı" (U+0131), "ſ" (U+017F), the Kelvin sign (U+212A) and the ligatures
-/// "ﬅ" and "ﬆ" as the ASCII letters that their upper case or folding gives; and without the dots
-/// and spaces at the end, which FAT and exFAT drop.
-std::string folded(std::string_view name) {
-    static constexpr std::pair<std::string_view, std::string_view> lookalikes[] = {
-        {"\xC4\xB1", "i"},
-        {"\xC5\xBF", "s"},
-        {"\xE2\x84\xAA", "k"},
-        {"\xEF\xAC\x85", "st"},
-        {"\xEF\xAC\x86", "st"}};
-    std::string result;
-    result.reserve(name.size());
-    while (!name.empty()) {
-        const auto lookalike = std::ranges::find_if(
-            lookalikes, [&](const auto& pair) { return name.starts_with(pair.first); });
-        if (lookalike != std::end(lookalikes)) {
-            result += lookalike->second;
-            name.remove_prefix(lookalike->first.size());
-            continue;
-        }
-        const char c = name.front();
-        result += 'A' <= c && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        name.remove_prefix(1);
-    }
-    while (!result.empty() && (result.back() == '.' || result.back() == ' ')) result.pop_back();
-    return result;
-}
-
 /// `name` with the case of every ASCII letter turned.
 std::string case_turned(std::string_view name) {
     std::string turned(name);
@@ -138,7 +109,7 @@ bool same_folder(const fs::path& a, const fs::path& b) {
     std::error_code unknown;
     const fs::path real_a = fs::canonical(a, unknown);
     const fs::path real_b = fs::canonical(b, unknown);
-    return !unknown && folded(real_a.native()) == folded(real_b.native()) &&
+    return !unknown && case_folded(real_a.native()) == case_folded(real_b.native()) &&
            ignores_case(real_a.parent_path());
 }
 
@@ -275,8 +246,8 @@ void OwnFiles::Refuse(const fs::path& target, const OwnFiles* writer) {
 }
 
 bool OwnFiles::Matches(std::string_view name, std::string_view pattern, bool fold) {
-    const std::string folded_name = fold ? folded(name) : std::string(name);
-    const std::string folded_pattern = fold ? folded(pattern) : std::string(pattern);
+    const std::string folded_name = fold ? case_folded(name) : std::string(name);
+    const std::string folded_pattern = fold ? case_folded(pattern) : std::string(pattern);
     const std::string_view text = folded_name;
     const std::string_view shape = folded_pattern;
 

@@ -15,6 +15,31 @@ fs::path folder_of(const fs::path& path) {
     return path.has_parent_path() ? path.parent_path() : ".";
 }
 
+std::string case_folded(std::string_view name) {
+    static constexpr std::pair<std::string_view, std::string_view> lookalikes[] = {
+        {"\xC4\xB1", "i"},
+        {"\xC5\xBF", "s"},
+        {"\xE2\x84\xAA", "k"},
+        {"\xEF\xAC\x85", "st"},
+        {"\xEF\xAC\x86", "st"}};
+    std::string result;
+    result.reserve(name.size());
+    while (!name.empty()) {
+        const auto lookalike = std::ranges::find_if(
+            lookalikes, [&](const auto& pair) { return name.starts_with(pair.first); });
+        if (lookalike != std::end(lookalikes)) {
+            result += lookalike->second;
+            name.remove_prefix(lookalike->first.size());
+            continue;
+        }
+        const char c = name.front();
+        result += 'A' <= c && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        name.remove_prefix(1);
+    }
+    while (!result.empty() && (result.back() == '.' || result.back() == ' ')) result.pop_back();
+    return result;
+}
+
 std::optional<struct stat> inspect(const fs::path& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return std::nullopt;

@@ -9,8 +9,9 @@
 
 #include "crypto/base/types.h"
 
-/// The few system calls that the file machinery makes in more than one place, each written once.
-/// Private to crypto/files/. None raises: each says whether it succeeded, and leaves `errno`.
+/// The few system calls that the file machinery makes in more than one place, and the folding of
+/// names that it compares, each written once. Private to crypto/files/. None raises: each says
+/// whether it succeeded, and leaves `errno`.
 namespace vexlo {
 
 /// The mode of every file that the machinery makes before it has its place.
@@ -18,6 +19,12 @@ inline constexpr mode_t private_mode = S_IRUSR | S_IWUSR;
 
 /// The folder that holds `path`: "." for a bare name.
 [[nodiscard]] std::filesystem::path folder_of(const std::filesystem::path& path);
+
+/// A name as a case-ignoring file system may take it, as far as the ASCII names of the program's
+/// own files go: letters in one case; "ı" (U+0131), "ſ" (U+017F), the Kelvin sign (U+212A) and
+/// the ligatures "ﬅ" and "ﬆ" as the ASCII letters that their upper case or folding gives; and
+/// without the dots and spaces at the end, which FAT and exFAT drop.
+[[nodiscard]] std::string case_folded(std::string_view name);
 
 /// What stands at `path`, a link being itself.
 [[nodiscard]] std::optional<struct stat> inspect(const std::filesystem::path& path);
