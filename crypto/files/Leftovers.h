@@ -11,8 +11,8 @@ namespace vexlo {
 /// leaves of them. For `FileReplacement` alone: nothing outside crypto/files/ includes this.
 ///
 /// Each write that names a file (or each folder of a write of many files) holds a lock on a file
-/// `.vexlo-<H>` of its own in the target's folder, H being digits, which names the process that
-/// wrote it; its files are named after it:
+/// `.vexlo-<H>` of its own in the target's folder, H being random digits; that holder names the
+/// process that wrote it, and its files are named after it:
 /// `.vexlo-<H>-<digits>` for a file that waits, `.vexlo-<H>-b<digits>` for the copy of a file that
 /// a pair replaces and `.vexlo-<H>-j<digits>` for the journal of that pair (`PairJournal`).
 ///
