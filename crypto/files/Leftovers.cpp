@@ -351,31 +351,52 @@ void remove_regular(const fs::path& path) {
 
 /// Removes what killed processes of this program left in `folder`, after playing their journals.
 void clear_leftovers(const fs::path& folder, const FolderKind& kind) {
+    using Kind = TemporaryName::Kind;
+    std::set<std::string, std::less<>> holders;
+    {
+        OwnHolders& own = own_holders();
+        const std::scoped_lock listing(own.mutex);
+        // What cannot be listed stays, and harms nothing.
+        std::ignore = for_each_name(folder, [&](std::string_view name) {
+            const auto temporary = parse(name);
+            if (temporary && temporary->kind == Kind::holder &&
+                !own.digits.contains(temporary->holder)) {
+                holders.emplace(temporary->holder);
+            }
+            return true;
+        });
+    }
+
+    // Holders that are gone, or not ours, or live, have no files of this clearer's.
     struct Leftovers {
+        int lock;
         std::vector<std::string> files, backups, journals;
     };
     std::map<std::string, Leftovers, std::less<>> by_holder;
-    OwnHolders& own = own_holders();
-    std::unique_lock listing(own.mutex);
-    // What cannot be listed stays, and harms nothing.
-    std::ignore = for_each_name(folder, [&](std::string_view name) {
+    for (const std::string& holder : holders) {
+        const int lock = lock_if_abandoned(folder / (std::string(prefix) + holder), kind);
+        if (lock >= 0) by_holder.emplace(holder, Leftovers{lock, {}, {}, {}});
+    }
+    // Their files are listed only now that no writer can add one: a file named just before its
+    // writer was killed would otherwise outlive its holder, and no clearer would take it.
+    const auto collect = [&](std::string_view name) {
         const auto temporary = parse(name);
-        if (!temporary || own.digits.contains(temporary->holder)) return true;
-        Leftovers& leftovers = by_holder[std::string(temporary->holder)];
-        using Kind = TemporaryName::Kind;
+        const auto found = temporary ? by_holder.find(temporary->holder) : by_holder.end();
+        if (found == by_holder.end()) return true;
+        Leftovers& leftovers = found->second;
         if (temporary->kind == Kind::file) leftovers.files.emplace_back(name);
         if (temporary->kind == Kind::backup) leftovers.backups.emplace_back(name);
         if (temporary->kind == Kind::journal) leftovers.journals.emplace_back(name);
         return true;
-    });
-    listing.unlock();
+    };
+    const bool listed = by_holder.empty() || for_each_name(folder, collect);
 
     for (const auto& [holder, leftovers] : by_holder) {
-        // Files whose holder is gone, or is not ours, or lives, are none of this clearer's.
         const fs::path holder_path = folder / (std::string(prefix) + holder);
-        const int lock = lock_if_abandoned(holder_path, kind);
-        if (lock < 0) continue;
-
+        if (!listed) {
+            ::close(leftovers.lock);
+            continue;
+        }
         std::set<std::string, std::less<>> kept, done;
         for (const std::string& name : leftovers.journals) {
             const auto journal = read_journal(folder / name, holder, kind);
@@ -402,7 +423,7 @@ void clear_leftovers(const fs::path& folder, const FolderKind& kind) {
         }
         // A holder goes with the last of its files.
         if (emptied) ::unlink(holder_path.c_str());
-        ::close(lock);
+        ::close(leftovers.lock);
     }
 }
 

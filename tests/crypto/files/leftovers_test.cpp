@@ -37,6 +37,8 @@ int renames_before_failure = -1;
 
 /// How many folders were listed, as each clearer lists its folder.
 int listings = 0;
+/// Runs once, as the next listing of a folder ends.
+std::function<void()> after_listing;
 
 }  // namespace
 
@@ -45,6 +47,14 @@ extern "C" DIR* opendir(const char* name) {
     static const auto real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "opendir"));
     ++listings;
     return real(name);
+}
+
+extern "C" int closedir(DIR* listing) {
+    using Close = int (*)(DIR*);
+    static const auto real = reinterpret_cast<Close>(::dlsym(RTLD_NEXT, "closedir"));
+    const int result = real(listing);
+    if (after_listing) std::exchange(after_listing, {})();
+    return result;
 }
 
 /// Every rename of this program, the library's included, passes here.
@@ -341,6 +351,26 @@ TEST(Leftovers, AreOnlyWhatAWholeHolderOfOursNamesAndNobodyHolds) {
     file.Commit();
     ::alarm(0);
     EXPECT_EQ(temporary_names(folder), names);
+}
+
+/// A writer that names a file while a clearer reads the folder, and is killed before the clearer
+/// takes its holder: the file goes with the holder rather than outlive it, where no clearer would
+/// ever take it.
+TEST(Leftovers, NamedWhileTheirFolderIsReadGoWithTheirHolder) {
+    const TemporaryFolder folder;
+    const std::string sandbox = fs::read_symlink("/proc/self/ns/pid").string();
+    const std::pair<fs::path, std::string> holder = {
+        folder / ".vexlo-3", "vexlo holder 2\n" + this_boot() + "\n" + sandbox + "\n999999999\n\n"};
+    const std::pair<fs::path, std::string> file = {folder / ".vexlo-3-1", "plain"};
+    const auto plant = [](const std::pair<fs::path, std::string>& planted) {
+        write_file(planted.first, bytes_of(planted.second));
+        fs::permissions(planted.first, fs::perms{0600});
+    };
+    plant(holder);
+    after_listing = [&] { plant(file); };
+    FileReplacement next(folder / "next");
+    next.Commit();
+    EXPECT_THAT(temporary_names(folder), testing::IsEmpty());
 }
 
 /// A sandbox gives its processes ids of their own, which name other processes or none outside it:
