@@ -28,8 +28,15 @@ using Inputs = std::array<std::uint64_t, 2 * rounds>;
     return _mm256_srli_epi64(x, count) | _mm256_slli_epi64(x, 64 - count);
 }
 
-[[gnu::target("avx2")]] Pairs small_sigmas(Pairs x, int first, int second, int shift) {
-    return rotate(x, first) ^ rotate(x, second) ^ _mm256_srli_epi64(x, shift);
+[[gnu::target("avx2")]] Pairs small_sigma0(Pairs x) {
+    // A rotation by a whole byte is one shuffle in place of three instructions.
+    const Pairs by_a_byte = _mm256_broadcastsi128_si256(
+        _mm_set_epi8(8, 15, 14, 13, 12, 11, 10, 9, 0, 7, 6, 5, 4, 3, 2, 1));
+    return rotate(x, 1) ^ _mm256_shuffle_epi8(x, by_a_byte) ^ _mm256_srli_epi64(x, 7);
+}
+
+[[gnu::target("avx2")]] Pairs small_sigma1(Pairs x) {
+    return rotate(x, 19) ^ rotate(x, 61) ^ _mm256_srli_epi64(x, 6);
 }
 
 /// Leaves K + W for rounds `t` and `t` + 1 of both blocks.
@@ -41,6 +48,19 @@ using Inputs = std::array<std::uint64_t, 2 * rounds>;
                         _mm256_add_epi64(words, constants));
 }
 
+/// Works out words `ahead` + 2i and the next of each block into `w[i]`, where `ahead` is a
+/// multiple of sixteen, from the sixteen before them in `w`.
+[[gnu::target("avx2"), gnu::always_inline]] inline void schedule(Pairs* w, unsigned i,
+                                                                 Inputs& inputs, unsigned ahead,
+                                                                 const std::uint64_t* k) {
+    const Pairs fifteen_back = _mm256_alignr_epi8(w[(i - 7) % 8], w[i], 8);
+    const Pairs seven_back = _mm256_alignr_epi8(w[(i - 3) % 8], w[(i - 4) % 8], 8);
+    w[i] = _mm256_add_epi64(w[i], small_sigma0(fifteen_back));
+    w[i] = _mm256_add_epi64(w[i], seven_back);
+    w[i] = _mm256_add_epi64(w[i], small_sigma1(w[(i - 1) % 8]));
+    hand_over(inputs, ahead + 2 * i, w[i], k);
+}
+
 /// K + W for round `done` + `t` of `block`, where `done` is a multiple of two.
 [[gnu::always_inline]] inline const std::uint64_t& input(const Inputs& inputs, unsigned done,
                                                          unsigned t, unsigned block) {
@@ -48,19 +68,14 @@ using Inputs = std::array<std::uint64_t, 2 * rounds>;
     return from_done[2 * (t - t % 2) + 2 * block + t % 2];
 }
 
-using Variables = std::array<std::uint64_t, 8>;
-
-/// Round `t`, as `sha2::round` has it, in the fewest instructions: RORX, ANDN and Ch as the sum
-/// of its two halves leave two registers to copy. As the compiler writes it, the round takes a
+/// A round, as `sha2::round` has it, in the fewest instructions: RORX, ANDN and Ch as the sum of
+/// its two halves leave two registers to copy. As the compiler writes it, the round takes a
 /// quarter more, and the processor cannot issue them fast enough. `b_xor_c` comes from the round
 /// before, where it was a ^ b.
-[[gnu::always_inline]] inline void round(Variables& variables, std::uint64_t& b_xor_c, unsigned t,
+[[gnu::always_inline]] inline void round(std::uint64_t a, std::uint64_t b, std::uint64_t& d,
+                                         std::uint64_t e, std::uint64_t f, std::uint64_t g,
+                                         std::uint64_t& h, std::uint64_t& b_xor_c,
                                          const std::uint64_t& input) {
-    const std::uint64_t a = variables[(0 - t) % 8], b = variables[(1 - t) % 8];
-    const std::uint64_t e = variables[(4 - t) % 8], f = variables[(5 - t) % 8];
-    const std::uint64_t g = variables[(6 - t) % 8];
-    std::uint64_t& d = variables[(3 - t) % 8];
-    std::uint64_t& h = variables[(7 - t) % 8];
     std::uint64_t a_xor_b, sigma, spare;  // The first holds the halves of Ch before.
     asm("add %[input], %[h]\n\t"
         "andn %[g], %[e], %[a_xor_b]\n\t"
@@ -93,6 +108,53 @@ using Variables = std::array<std::uint64_t, 8>;
     b_xor_c = a_xor_b;
 }
 
+/// The working variables of a block, each a variable of its own, and so in a register of its own:
+/// in an array that the rounds index, the compiler keeps them in memory, and stores and loads some
+/// of them in every round.
+struct Variables {
+    std::uint64_t a, b, c, d, e, f, g, h;
+    std::uint64_t b_xor_c;  // For Maj.
+
+    explicit Variables(const std::uint64_t* state)
+        : a(state[0]),
+          b(state[1]),
+          c(state[2]),
+          d(state[3]),
+          e(state[4]),
+          f(state[5]),
+          g(state[6]),
+          h(state[7]),
+          b_xor_c(b ^ c) {}
+
+    void add_to(std::uint64_t* state) const {
+        const std::uint64_t words[8] = {a, b, c, d, e, f, g, h};
+        for (unsigned i = 0; i < 8; ++i) state[i] += words[i];
+    }
+};
+
+/// Rounds `done` to `done` + 7 of `block`, after which the variables have their names again.
+/// With `w`, each two of them are followed by a step of the schedule, from `w[first]` on.
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline void eight_rounds(
+    Variables& v, Inputs& inputs, unsigned done, unsigned block, Pairs* w = nullptr,
+    unsigned first = 0, unsigned ahead = 0, const std::uint64_t* k = nullptr) {
+    auto& [a, b, c, d, e, f, g, h, b_xor_c] = v;
+    const auto at = [&](unsigned t) -> const std::uint64_t& {
+        return input(inputs, done, t, block);
+    };
+    round(a, b, d, e, f, g, h, b_xor_c, at(0));
+    round(h, a, c, d, e, f, g, b_xor_c, at(1));
+    if (w) schedule(w, first, inputs, ahead, k);
+    round(g, h, b, c, d, e, f, b_xor_c, at(2));
+    round(f, g, a, b, c, d, e, b_xor_c, at(3));
+    if (w) schedule(w, first + 1, inputs, ahead, k);
+    round(e, f, h, a, b, c, d, b_xor_c, at(4));
+    round(d, e, g, h, a, b, c, b_xor_c, at(5));
+    if (w) schedule(w, first + 2, inputs, ahead, k);
+    round(c, d, f, g, h, a, b, b_xor_c, at(6));
+    round(b, c, e, f, g, h, a, b_xor_c, at(7));
+    if (w) schedule(w, first + 3, inputs, ahead, k);
+}
+
 /// Folds `blocks`, one or two of them. A lone block leaves half of the vector work unused.
 [[gnu::target("avx2,bmi,bmi2")]] void compress_pair(std::uint64_t* state, ByteView blocks,
                                                     const std::uint64_t* k) {
@@ -100,9 +162,7 @@ using Variables = std::array<std::uint64_t, 8>;
         _mm_set_epi8(8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7));
     const std::uint8_t* second = &blocks[blocks.size() - block_size];
 
-    Variables variables;
-    std::copy_n(state, 8, variables.begin());
-    std::uint64_t b_xor_c = variables[1] ^ variables[2];
+    Variables variables(state);
     Pairs w[8];  // The last sixteen words of the schedule of each block.
     Inputs inputs;
 #pragma GCC unroll 8
@@ -113,34 +173,22 @@ using Variables = std::array<std::uint64_t, 8>;
     // The first block's rounds run beside the schedule, sixteen rounds behind it.
 #pragma GCC unroll 1
     for (unsigned ahead = 16; ahead < rounds; ahead += 16) {
-#pragma GCC unroll 8
-        for (unsigned i = 0; i < 8; ++i) {
-            round(variables, b_xor_c, 2 * i, input(inputs, ahead - 16, 2 * i, 0));
-            round(variables, b_xor_c, 2 * i + 1, input(inputs, ahead - 16, 2 * i + 1, 0));
-
-            const Pairs fifteen_back = _mm256_alignr_epi8(w[(i - 7) % 8], w[i], 8);
-            const Pairs seven_back = _mm256_alignr_epi8(w[(i - 3) % 8], w[(i - 4) % 8], 8);
-            w[i] = _mm256_add_epi64(w[i], small_sigmas(fifteen_back, 1, 8, 7));
-            w[i] = _mm256_add_epi64(w[i], seven_back);
-            w[i] = _mm256_add_epi64(w[i], small_sigmas(w[(i - 1) % 8], 19, 61, 6));
-            hand_over(inputs, ahead + 2 * i, w[i], k);
-        }
+        eight_rounds(variables, inputs, ahead - 16, 0, w, 0, ahead, k);
+        eight_rounds(variables, inputs, ahead - 8, 0, w, 4, ahead, k);
     }
-#pragma GCC unroll 16
-    for (unsigned t = 0; t < 16; ++t)
-        round(variables, b_xor_c, t, input(inputs, rounds - 16, t, 0));
-    for (unsigned i = 0; i < 8; ++i) state[i] += variables[i];
+    eight_rounds(variables, inputs, rounds - 16, 0);
+    eight_rounds(variables, inputs, rounds - 8, 0);
+    variables.add_to(state);
     if (blocks.size() == block_size) return;
 
     // The second block's rounds find all of their inputs ready.
-    std::copy_n(state, 8, variables.begin());
-    b_xor_c = variables[1] ^ variables[2];
+    variables = Variables(state);
 #pragma GCC unroll 1
     for (unsigned done = 0; done < rounds; done += 16) {
-#pragma GCC unroll 16
-        for (unsigned t = 0; t < 16; ++t) round(variables, b_xor_c, t, input(inputs, done, t, 1));
+        eight_rounds(variables, inputs, done, 1);
+        eight_rounds(variables, inputs, done + 8, 1);
     }
-    for (unsigned i = 0; i < 8; ++i) state[i] += variables[i];
+    variables.add_to(state);
 }
 
 }  // namespace
