@@ -39,7 +39,11 @@ QString quoted(QString text) {
 /// How many bytes a "308" says have arrived: "Range: bytes=0-<last>", or none without it.
 qint64 bytes_received(const HttpReply& reply) {
     if (!reply.headers.contains("range")) return 0;
-    return reply.headers["range"].split('-').last().toLongLong() + 1;
+    const QByteArray& range = reply.headers["range"];
+    bool number = false;
+    const qint64 last = range.startsWith("bytes=0-") ? range.sliced(8).toLongLong(&number) : -1;
+    if (!number || last < 0) wire::fail_unexpected_reply();
+    return last + 1;
 }
 
 OAuthDialect dialect() {
@@ -160,15 +164,17 @@ TCloudItem TCloudGDrive::Store(const QString& parent_id, UploadSource& file) {
     for (qint64 offset = 0, sent = 0;;) {
         sent += std::min(piece_size, file.Size() - offset);
         bool resumed = false;
-        const HttpReply reply = SendResumable(file.Range(session, offset, piece_size),
-                                              [&]() -> std::optional<HttpReply> {
-                                                  resumed = true;
-                                                  return Send(ask);
-                                              });
+        HttpRequest piece = file.Range(session, offset, piece_size);
+        const qint64 next = offset + piece.body.size();
+        const HttpReply reply = SendResumable(std::move(piece), [&]() -> std::optional<HttpReply> {
+            resumed = true;
+            return Send(ask);
+        });
         if (reply.status != resume_incomplete) return to_item(Accepted(reply));
 
+        // Bytes that were never sent cannot have been kept: the file would go up with a hole.
         const qint64 kept = bytes_received(reply);
-        if (kept > file.Size()) wire::fail_unexpected_reply();
+        if (kept > next) wire::fail_unexpected_reply();
         const bool kept_enough =
             kept >= offset + std::clamp<qint64>(file.Size() - offset, 1, granule);
         if ((!resumed && !kept_enough) || sent >= most_to_send) {

@@ -386,6 +386,21 @@ TEST_F(Box, HoldsNoPartRecordThatTheServiceSwells) {
     EXPECT_EQ(server_->Count("POST .*/commit"), 0);
 }
 
+TEST_F(Google, TakesNoAccountOfAnUploadThatNamesBytesItWasNotSent) {
+    // 20 MiB go up in pieces of 8: the first step may say no more than 8 MiB arrived.
+    const QString path = LocalFile("file", to_byte_array(seeded_bytes(20 << 20)));
+    for (const QByteArray range : {"bytes=0-16777215", "bytes=0-8388608", "bytes=4194304-8388607",
+                                   "bytes=0-", "bytes=0-x", "bytes=0--2"}) {
+        SCOPED_TRACE(range.toStdString());
+        server_->requests.clear();
+        server_->Inject("PUT .*", {308, {}, {{"Range", range}}});
+        EXPECT_THAT(raised_message([&] { client_->Upload(nullptr, path); }),
+                    HasSubstr("cannot be understood"));
+        EXPECT_EQ(server_->Count("PUT .*"), 1);
+    }
+    EXPECT_THAT(server_->drive.Paths(), IsEmpty());
+}
+
 TEST_F(Google, GivesUpAnUploadThatKeepsLessThanAGranuleAStep) {
     const QString path = LocalFile("file", QByteArray(3 << 20, 'g'));
     const Response kept_mebibyte = {308, {}, {{"Range", "bytes=0-1048575"}}};
