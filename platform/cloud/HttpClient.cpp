@@ -184,8 +184,14 @@ HttpReply HttpClient::Exchange(const HttpRequest& request) {
     if (!reply->isFinished()) pace.Fail(host, true);
     result.status = status_of(*reply);
     // Qt takes an interim answer for the answer, and drops what follows. The client's own
-    // connection reads past it; nothing has been handed on.
-    if (result.status / 100 == 1) return Transmit(request);
+    // connection reads past it, asked again where that is safe; nothing has been handed on.
+    if (result.status / 100 == 1) {
+        if (!request.repeatable) {
+            throw ECloudReplyLost(
+                QString("The answer from %1 could not be read.").arg(host).toStdString());
+        }
+        return Transmit(request);
+    }
     if (result.status < 400 && reply->error() != QNetworkReply::NoError) {
         const QString reason = refusal.isEmpty() ? reply->errorString() : refusal;
         if (is_break(reply->error()) && !handed && result.status == 0) {

@@ -91,6 +91,7 @@ public:
             QTcpSocket* socket = server_.nextPendingConnection();
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 if (!socket->readAll().contains("\r\n\r\n")) return;
+                ++requests;
                 socket->write(answer_);
                 socket->disconnectFromHost();
             });
@@ -98,6 +99,8 @@ public:
         });
     }
     QString Origin() const { return QString("http://127.0.0.1:%1").arg(server_.serverPort()); }
+
+    int requests = 0;
 
 private:
     QByteArray answer_;
@@ -114,6 +117,21 @@ TEST(HttpClient, ReadsPastInterimAnswersOnBothPaths) {
         EXPECT_EQ(reply.status, 200) << method.toStdString();
         EXPECT_EQ(reply.body, "done") << method.toStdString();
     }
+}
+
+TEST(HttpClient, AsksAgainAfterAnInterimAnswerOnlyWhereThatIsSafe) {
+    // Qt's way, for a body that goes to a sink, has carried the request out by then.
+    RawServer server("HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    HttpClient client(std::chrono::seconds(60), true);
+    HttpRequest request = {.method = "POST",
+                           .url = server.Origin() + "/x",
+                           .repeatable = false,
+                           .sink = [](const QByteArray&) {}};
+    EXPECT_THROW((void)client.Send(request), ECloudReplyLost);
+    EXPECT_EQ(server.requests, 1);
+    request.repeatable = true;
+    EXPECT_EQ(client.Send(request).status, 200);
+    EXPECT_EQ(server.requests, 3);
 }
 
 TEST(HttpClient, RefusesPlainHttpUnlessAllowed) {
