@@ -3,6 +3,7 @@
 #include "crypto/aes/kernels/aes_x86.h"
 #include "crypto/aes/kernels/gcm_kernels.h"
 #include "crypto/aes/kernels/ghash_x86.h"
+#include "crypto/base/wipe.h"
 #include "crypto/cipher/bytes.h"
 
 namespace vexlo::gcm {
@@ -65,6 +66,7 @@ template <bool Encrypting, std::size_t Rounds>
     }
     x86::store(carried, &sum);
     x86::store(_mm_shuffle_epi8(count, x86::byte_reversal()), counter);
+    wipe(power_halves, sizeof power_halves);
     return data;
 }
 

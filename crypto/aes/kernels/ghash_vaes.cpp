@@ -19,13 +19,17 @@ namespace {
     __m256i carried = _mm256_zextsi128_si256(x86::load(&sum));
     while (blocks.size() >= powers.size() * block_size) {
         const ByteView group = take(blocks, powers.size() * block_size);
+        // Loaded afresh for each group: kept across groups, the powers would be spilled to the
+        // stack, where nothing wipes them.
+        const Element* group_powers = powers.data();
+        asm("" : "+r"(group_powers));
         __m256i low{}, middle{}, high{};
         // Backwards, so that the previous group's reduction is needed last.
         for (std::size_t i = powers.size(); i > 0;) {
             i -= 2;
             __m256i a = _mm256_shuffle_epi8(x86::load_wide(&group[i * block_size]), reversal);
             if (i == 0) a ^= carried;
-            const __m256i b = x86::load_wide(&powers[i]);
+            const __m256i b = x86::load_wide(&group_powers[i]);
             low ^= _mm256_clmulepi64_epi128(a, b, 0x00);
             middle ^= _mm256_clmulepi64_epi128(a, b, 0x01) ^ _mm256_clmulepi64_epi128(a, b, 0x10);
             high ^= _mm256_clmulepi64_epi128(a, b, 0x11);

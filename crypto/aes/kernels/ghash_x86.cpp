@@ -2,6 +2,7 @@
 
 #include "crypto/aes/kernels/ghash_x86.h"
 
+#include "crypto/base/wipe.h"
 #include "crypto/cipher/bytes.h"
 
 namespace vexlo::ghash {
@@ -17,6 +18,7 @@ namespace vexlo::ghash {
         carried = hash_group(&powers[first], &halves[first], carried, group);
     }
     x86::store(carried, &sum);
+    wipe(halves, sizeof halves);
 }
 
 }  // namespace vexlo::ghash

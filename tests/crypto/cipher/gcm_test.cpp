@@ -1,6 +1,9 @@
+#include <cstring>
+
 #include "crypto/aes/AESObj.h"
 #include "tests/crypto/cipher/openssl.h"
 #include "tests/crypto/cipher/support.h"
+#include "tests/support/stack.h"
 
 namespace vexlo::test {
 namespace {
@@ -126,6 +129,32 @@ TEST_P(AesGcm, WrapsItsCounterWithoutACarry) {
     make_aes(key)->Decrypt(sealed.data);
     EXPECT_THAT(to_hex(sealed.data), testing::EndsWith("ffffffff00000025"));
 }
+
+#ifndef __SANITIZE_ADDRESS__
+TEST_P(AesGcm, LeavesNoPowerOfTheHashKeyOnTheStack) {
+    const std::shared_ptr<const BlockCipher> aes = make_aes(seeded_bytes(32, 3));
+    Ghash::Block hash_key{};
+    aes->Encrypt(hash_key);
+    const Ghash powers_of(hash_key);
+    const Bytes stack = stack_after([&] {
+        Bytes data(4096 + 40);  // Groups of every kernel, and blocks after them.
+        Gcm sealing(aes, Bytes(12), bytes_of("header"));
+        EXPECT_EQ(sealing.Encrypt(data), status::ok);
+        Gcm opening(aes, Bytes(12), bytes_of("header"));
+        EXPECT_EQ(opening.Decrypt(data), status::ok);
+        EXPECT_EQ(opening.Verify(sealing.Tag()), status::ok);
+    });
+    // The kernels multiply by each power, and by the sum of its halves, in each half.
+    const auto left = [&](const std::array<std::uint64_t, 2>& words) {
+        return ::memmem(stack.data(), stack.size(), words.data(), sizeof words) != nullptr;
+    };
+    for (const ghash::Element& power : powers_of.KeyPowers()) {
+        const std::uint64_t halves = power.low ^ power.high;
+        EXPECT_FALSE(left({power.low, power.high}));
+        EXPECT_FALSE(left({halves, halves}));
+    }
+}
+#endif
 
 TEST(GcmComponent, HandsOutNothingUnlessTheTagIsRight) {
     TAESGCM gcm = make(seeded_bytes(16));
