@@ -259,7 +259,10 @@ HttpReply HttpClient::TransmitOnce(const HttpRequest& request, bool reuse, bool&
         return std::move(reader.Reply());
     }
     if (transmission.Ended() != Transmission::End::broken) {
-        pace.Fail(host, transmission.AllWritten());
+        // A server that went silent, or trickles, may have carried the request out all the same.
+        const QString stalled = pace.Failure(host, transmission.AllWritten());
+        if (maybe_done) throw ECloudReplyLost(stalled.toStdString());
+        fail(stalled);
     }
     if (maybe_done) {
         throw ECloudReplyLost(QString("The connection to %1 broke before its answer was whole.")

@@ -39,14 +39,18 @@ Pace::Pace(std::chrono::milliseconds timeout, QEventLoop& loop, PaceClock& clock
     });
 }
 
-void Pace::Fail(const QString& host, bool all_sent) const {
+QString Pace::Failure(const QString& host, bool all_sent) const {
     const double seconds = static_cast<double>(timeout_.count()) / 1000;
     if (!trickling_ || (!answered_ && all_sent)) {
-        fail(QString("%1 did not answer in %2 seconds.").arg(host).arg(seconds));
+        return QString("%1 did not answer in %2 seconds.").arg(host).arg(seconds);
     }
-    fail(QString("The transfer with %1 stayed under 1 KiB a second for %2 seconds.")
-             .arg(host)
-             .arg(seconds));
+    return QString("The transfer with %1 stayed under 1 KiB a second for %2 seconds.")
+        .arg(host)
+        .arg(seconds);
+}
+
+void Pace::Fail(const QString& host, bool all_sent) const {
+    fail(Failure(host, all_sent));
 }
 
 void Steps::Run(const std::function<void()>& step) {

@@ -33,8 +33,10 @@ public:
     void Moved(qint64 count) { moved_ += count; }
     void Answered() { answered_ = true; }
 
-    /// Raises for a wait that `Pace` ended. `all_sent`: whether the whole request has gone out, so
-    /// that nothing moves until the server answers.
+    /// What ended a wait that `Pace` ended. `all_sent`: whether the whole request has gone out,
+    /// so that nothing moves until the server answers.
+    [[nodiscard]] QString Failure(const QString& host, bool all_sent) const;
+    /// Raises that.
     [[noreturn]] void Fail(const QString& host, bool all_sent) const;
 
 private:

@@ -361,14 +361,27 @@ TEST_P(Scenario, AServerThatNeverAnswersIsToldFromASlowOne) {
     impatient.timeout = std::chrono::milliseconds(1500);
     impatient.clock = &clock;
     Restart(impatient);
-    // A request smaller than what a slow transfer moves in that time, and then a window.
+    // A request smaller than what a slow transfer moves in that time, and then a window. The
+    // service may have made the folder all the same, and a fresh listing tells.
+    const auto silenced = [](const Request& request) {
+        return request.method != "GET" && !request.path.contains("list_folder");
+    };
+    server_->intercept = [&](const Request& request) -> std::optional<Response> {
+        if (!silenced(request)) return std::nullopt;
+        clock.Pass();
+        return Response{.delivery = Response::Delivery::never};
+    };
+    EXPECT_THAT(raised_message([&] { client_->CreateFolder(nullptr, "lost"); }),
+                HasSubstr("127.0.0.1 did not answer in 1.5 seconds. "));
+    server_->intercept = nullptr;
     server_->tamper = [&](const Request& request, Response& response) {
-        if (request.method == "GET") return;
+        if (!silenced(request)) return;
         response.delivery = Response::Delivery::never;
         clock.Pass();
     };
-    EXPECT_EQ(raised_message([&] { client_->Upload(nullptr, LocalFile("small")); }),
-              "127.0.0.1 did not answer in 1.5 seconds.");
+    EXPECT_EQ(client_->CreateFolder(nullptr, "made").FileName, "made");
+    EXPECT_EQ(server_->Count("(POST|PUT) .*"), 2 + server_->Count("POST .*/list_folder.*"));
+    EXPECT_THAT(server_->drive.Paths(), testing::ElementsAre("made/"));
 }
 
 TEST_P(Scenario, AnUploadEndsWhenItIsAbortedOrItsFileChanges) {
