@@ -31,16 +31,9 @@ template <std::size_t Lanes>
                                                                       __m128i count,
                                                                       __m128i (&states)[Lanes]) {
     const __m128i first_key = x86::load(keys.Key(0));
-    const __m128i first = _mm_shuffle_epi8(count, x86::byte_reversal());
-    // Unless the count's last byte overflows in the group, the blocks differ in that byte alone,
-    // and need no reversal of their own. The count is no secret.
-    if ((_mm_cvtsi128_si32(count) & 0xFF) <= 0x100 - Lanes) {
-        for (std::size_t i = 0; i < Lanes; ++i) {
-            const __m128i last_byte = _mm_set_epi32(static_cast<int>(i << 24), 0, 0, 0);
-            states[i] = _mm_add_epi32(first, last_byte) ^ first_key;
-        }
-        return;
-    }
+    // Each block is reversed by itself, with no shortcut where the last byte does not overflow in
+    // the group: GCM's count is hashed under its key from an IV of other than 12 bytes, and when
+    // that shortcut is taken would tell bits of the hash key.
     for (std::size_t i = 0; i < Lanes; ++i) {
         const __m128i block = _mm_add_epi32(count, _mm_set_epi32(0, 0, 0, static_cast<int>(i)));
         states[i] = _mm_shuffle_epi8(block, x86::byte_reversal()) ^ first_key;
