@@ -281,7 +281,13 @@ TEST_F(RealKeychain, AnEntryTakenAfterTheProgramWasGoneGoesWhenTheKeychainNextAn
     EXPECT_TRUE(fs::exists(fs::path(marker).replace_extension(".abandoned")));
 
     StartKeychain();
-    EXPECT_EQ(RunUntil("unseal", kept, [&] { return EntriesInKeychain() == 1; }), "kept");
+    // The marker goes once the keychain has let go of the entry: wait for both, not for the
+    // first alone, which a busy machine may show before the second.
+    const auto forgotten = [&] {
+        return EntriesInKeychain() == 1 &&
+               testing::Value(config.Names(), ElementsAre(in_use.filename().string()));
+    };
+    EXPECT_EQ(RunUntil("unseal", kept, forgotten), "kept");
     EXPECT_THAT(config.Names(), ElementsAre(in_use.filename().string()));
     EXPECT_EQ(Run("unseal", kept), "kept");  // The entry left is the one in use.
 }
