@@ -89,4 +89,3 @@ run_tests() {
         }' "$log"
     return "$status"
 }
-
